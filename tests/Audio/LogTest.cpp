@@ -1,0 +1,189 @@
+#include "Audio/Log.h"
+#include "Audio/AppPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "log-home-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        home_ = pattern;
+        savedHome_ = std::getenv("HOME");
+        setenv("HOME", home_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        Log::flush();
+        setenv("HOME", savedHome_.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(home_, ignored);
+    }
+
+    fs::path logFile() const { return home_ / "Library/Application Support/Tavrine/log.txt"; }
+
+    std::string contents() const
+    {
+        std::ifstream in(logFile(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> result;
+        std::istringstream in(contents());
+        for (std::string line; std::getline(in, line);)
+            result.push_back(line);
+        return result;
+    }
+
+    fs::path home_;
+    std::string savedHome_;
+};
+
+// "[YYYY-MM-DDTHH:MM:SSZ] message" -> message
+std::string messageOf(const std::string& line)
+{
+    const std::string shape = "[dddd-dd-ddTdd:dd:ddZ] ";
+    bool stamped = line.size() >= shape.size();
+    for (size_t i = 0; stamped && i < shape.size(); ++i)
+        stamped = shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(line[i])) : line[i] == shape[i];
+    return stamped ? line.substr(shape.size()) : "<unstamped: " + line + ">";
+}
+
+TEST_F(LogTest, FirstWriteCreatesFolderAndFileWithOneLine)
+{
+    ASSERT_FALSE(fs::exists(home_ / "Library"));
+    Log::write("hello 你好");
+    Log::flush();
+    const auto text = contents();
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(messageOf(text), "hello 你好\n");
+    EXPECT_EQ(Log::url(), logFile());
+}
+
+TEST_F(LogTest, TimestampIsCurrentUtc)
+{
+    const std::time_t before = std::time(nullptr);
+    Log::write("x");
+    Log::flush();
+    const std::time_t after = std::time(nullptr);
+    std::tm parsed {};
+    std::istringstream in(contents().substr(1, 20));
+    in >> std::get_time(&parsed, "%Y-%m-%dT%H:%M:%SZ");
+    ASSERT_FALSE(in.fail());
+    const std::time_t stamped = timegm(&parsed);
+    EXPECT_GE(stamped, before);
+    EXPECT_LE(stamped, after);
+}
+
+TEST_F(LogTest, AppendsToAnExistingLogWithoutTruncating)
+{
+    fs::create_directories(logFile().parent_path());
+    std::ofstream(logFile()) << "older line\n";
+    Log::write("first");
+    Log::write("second");
+    Log::flush();
+    const auto all = lines();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], "older line");
+    EXPECT_EQ(messageOf(all[1]), "first");
+    EXPECT_EQ(messageOf(all[2]), "second");
+}
+
+TEST_F(LogTest, MessagesAreWrittenUnchanged)
+{
+    Log::write("");
+    Log::write("one\ntwo");
+    Log::flush();
+    const auto all = lines();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(messageOf(all[0]), "");
+    EXPECT_EQ(all[0].back(), ' '); // "] " then the line feed
+    EXPECT_EQ(messageOf(all[1]), "one");
+    EXPECT_EQ(all[2], "two"); // only the first physical line carries the time stamp
+}
+
+TEST_F(LogTest, LinesFromSeveralThreadsArriveWholeAndInOrder)
+{
+    constexpr int kThreads = 6;
+    constexpr int kLines = 300;
+    const std::string padding(200, 'p'); // long lines would show torn writes
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < kLines; ++n)
+                Log::write("t" + std::to_string(t) + " " + std::to_string(n) + " " + padding);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    Log::flush();
+
+    std::map<int, int> next;
+    const auto all = lines();
+    ASSERT_EQ(all.size(), size_t(kThreads * kLines));
+    for (const auto& line : all) {
+        std::istringstream message(messageOf(line));
+        char tag = 0;
+        int thread = -1, n = -1;
+        std::string rest;
+        message >> tag >> thread >> n >> rest;
+        ASSERT_EQ(tag, 't') << line;
+        ASSERT_EQ(rest, padding) << line;
+        EXPECT_EQ(n, next[thread]++) << "thread " << thread;
+    }
+}
+
+TEST_F(LogTest, UncreatableFolderLosesLinesQuietly)
+{
+    std::ofstream(home_ / "Library") << "a file where the folder should be";
+    Log::write("lost");
+    Log::flush();
+    EXPECT_FALSE(fs::exists(logFile()));
+    // The writer is still alive: a home that works gets its lines.
+    home_ /= "other";
+    fs::create_directory(home_);
+    setenv("HOME", home_.c_str(), 1);
+    Log::write("kept");
+    Log::flush();
+    ASSERT_EQ(lines().size(), 1u);
+    EXPECT_EQ(messageOf(lines()[0]), "kept");
+}
+
+TEST_F(LogTest, QueuedLinesAreWrittenWhenTheProcessExits)
+{
+    // The child re-runs this test from the start in a fresh HOME; send it to ours.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("TAVRINE_LOG_TEST_HOME", home_.c_str(), 0); // the child keeps the parent's
+    EXPECT_EXIT(
+        {
+            setenv("HOME", std::getenv("TAVRINE_LOG_TEST_HOME"), 1);
+            for (int n = 0; n < 2000; ++n)
+                Log::write("line " + std::to_string(n));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const auto all = lines();
+    ASSERT_EQ(all.size(), 2000u);
+    EXPECT_EQ(messageOf(all.back()), "line 1999");
+}
+
+}
