@@ -1,0 +1,123 @@
+#include "Audio/WavWriter.h"
+
+#include "Audio/WavReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path scratchFile(const std::string& name)
+{
+    const fs::path folder = fs::temp_directory_path() / "wav-writer";
+    fs::create_directories(folder);
+    return folder / name;
+}
+
+// Frame n holds n on the left and -n on the right.
+std::vector<int16_t> numberedFrames(int first, int count)
+{
+    std::vector<int16_t> samples;
+    for (int n = first; n < first + count; ++n) {
+        samples.push_back(int16_t(n));
+        samples.push_back(int16_t(-n));
+    }
+    return samples;
+}
+}
+
+TEST(WavWriter, HeaderIsTheFixedPcmLayout)
+{
+    const auto h = WavWriter::header(48000, 2, 768000);
+    const uint8_t expected[44] = { 'R', 'I', 'F', 'F', 0x24, 0xB8, 0x0B, 0x00, 'W', 'A', 'V', 'E', 'f', 'm',
+        't', ' ', 16, 0, 0, 0, 1, 0, 2, 0, 0x80, 0xBB, 0x00, 0x00, 0x00, 0xEE, 0x02, 0x00, 4, 0, 16, 0, 'd',
+        'a', 't', 'a', 0x00, 0xB8, 0x0B, 0x00 };
+    EXPECT_EQ(std::vector<uint8_t>(h.begin(), h.end()), std::vector<uint8_t>(expected, expected + 44));
+}
+
+TEST(WavWriter, FloatSamplesBecomeRoundedClampedIntegers)
+{
+    const std::pair<float, int16_t> cases[]
+        = { { 0.0f, 0 }, { 1.0f, 32767 }, { -1.0f, -32767 }, { 2.5f, 32767 }, { -7.0f, -32767 },
+              { 0.25f, 8192 }, { -0.25f, -8192 }, { 1e-6f, 0 }, { std::nanf(""), 0 } };
+    for (auto [in, out] : cases)
+        EXPECT_EQ(WavWriter::pcm16(in), out) << in;
+}
+
+TEST(WavWriter, WrittenFramesReadBackWithAMatchingHeader)
+{
+    const fs::path path = scratchFile("frames.wav");
+    auto writer = WavWriter::create(path, 44100, 2);
+    const auto first = numberedFrames(0, 300), second = numberedFrames(300, 200);
+    EXPECT_EQ(writer->write(first.data(), 300), 300);
+    EXPECT_EQ(writer->write(second.data(), 200), 200);
+    EXPECT_EQ(writer->framesWritten(), 500);
+    EXPECT_TRUE(writer->close());
+
+    const auto wav = readWav(path);
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->sampleRate, 44100u);
+    EXPECT_EQ(wav->channels, 2);
+    EXPECT_EQ(wav->bitsPerSample, 16);
+    EXPECT_EQ(wav->byteRate, 44100u * 4);
+    EXPECT_EQ(wav->samples, numberedFrames(0, 500));
+}
+
+TEST(WavWriter, CreateFailsInAMissingFolder)
+{
+    EXPECT_THROW(WavWriter::create(scratchFile("missing") / "x.wav", 48000, 2), std::system_error);
+}
+
+TEST(WavWriter, StopsGrowingAtTheSizeLimitAndKeepsTheHeaderRight)
+{
+    static_assert(WavWriter::maxDataBytes(2) == 0xFFFFFFD8);
+    static_assert(WavWriter::maxDataBytes(2) + 36 <= UINT32_MAX);
+
+    const fs::path path = scratchFile("limit.wav");
+    auto writer = WavWriter::create(path, 48000, 2, 42); // room for 10 whole frames
+    const auto frames = numberedFrames(0, 16);
+    EXPECT_EQ(writer->write(frames.data(), 8), 8);
+    EXPECT_FALSE(writer->full());
+    EXPECT_EQ(writer->write(frames.data() + 16, 8), 2);
+    EXPECT_TRUE(writer->full());
+    EXPECT_EQ(writer->write(frames.data(), 1), 0);
+    EXPECT_TRUE(writer->close());
+
+    const auto wav = readWav(path);
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->dataSize, 40u);
+    EXPECT_EQ(wav->samples, numberedFrames(0, 10));
+}
+
+TEST(WavWriter, AShortWriteDoesNotShiftLaterFrames)
+{
+    const fs::path path = scratchFile("short.wav");
+    auto writer = WavWriter::create(path, 48000, 2);
+    const auto frames = numberedFrames(0, 200);
+    ASSERT_EQ(writer->write(frames.data(), 100), 100);
+
+    // Let the file take only two more bytes: the next write is cut off mid-frame, then refused.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = WavWriter::headerSize + 100 * 4 + 2;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const int64_t cut = writer->write(frames.data() + 200, 50);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(cut, 0);
+
+    EXPECT_EQ(writer->write(frames.data() + 300, 50), 50);
+    EXPECT_TRUE(writer->close());
+
+    const auto wav = readWav(path);
+    ASSERT_TRUE(wav);
+    auto expected = numberedFrames(0, 100);
+    const auto after = numberedFrames(150, 50);
+    expected.insert(expected.end(), after.begin(), after.end());
+    EXPECT_EQ(wav->samples, expected);
+}
