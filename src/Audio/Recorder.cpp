@@ -1,0 +1,66 @@
+#include "Audio/Recorder.h"
+
+#include <cerrno>
+#include <cmath>
+#include <system_error>
+#include <utility>
+
+Recorder::Recorder(uint64_t dataLimit)
+    : ring_(2, ringFrames)
+    , scratch_(new float[size_t(capacity) * 2]())
+    , pcm_(new int16_t[size_t(capacity) * 2]())
+    , dataLimit_(dataLimit)
+{
+}
+
+Recorder::~Recorder()
+{
+    stop();
+}
+
+void Recorder::start(const std::filesystem::path& url, double sampleRate)
+{
+    // Two files never share the drain; the first one is completed before the second opens
+    // (they may even be the same file when started within one second).
+    if (file_)
+        stop();
+    if (!(sampleRate >= 1 && sampleRate < 4294967296.0 / 4))
+        throw std::system_error(EINVAL, std::generic_category(), "sample rate");
+    file_ = WavWriter::create(url, uint32_t(std::lround(sampleRate)), 2, dataLimit_);
+    url_ = url;
+    framesWritten_.store(0, std::memory_order_relaxed);
+    timer_ = std::make_unique<RepeatingWorker>(queueLabel, drainInterval, [this] { drain(); });
+}
+
+std::optional<std::filesystem::path> Recorder::stop()
+{
+    if (timer_) {
+        timer_->stop();
+        timer_.reset();
+    }
+    // The worker has ended, so this last drain runs after every tick.
+    drain();
+    if (file_) {
+        file_->close();
+        file_.reset();
+    }
+    return std::exchange(url_, std::nullopt);
+}
+
+void Recorder::drain()
+{
+    if (!file_)
+        return;
+    for (int chunk = 0; chunk < maxChunksPerDrain; ++chunk) {
+        const int frames = ring_.consume(scratch_.get(), capacity);
+        if (frames == 0)
+            break;
+        for (int i = 0; i < frames * 2; ++i)
+            pcm_[size_t(i)] = WavWriter::pcm16(scratch_[size_t(i)]);
+        const int64_t written = file_->write(pcm_.get(), frames);
+        framesWritten_.fetch_add(written, std::memory_order_relaxed);
+        // A failed write or a full file drops these frames and ends this drain.
+        if (written < frames || frames < capacity)
+            break;
+    }
+}
