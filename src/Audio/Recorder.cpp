@@ -6,7 +6,7 @@
 #include <utility>
 
 Recorder::Recorder(uint64_t dataLimit)
-    : ring_(2, ringFrames)
+    : ring(2, ringFrames)
     , scratch_(new float[size_t(capacity) * 2]())
     , pcm_(new int16_t[size_t(capacity) * 2]())
     , dataLimit_(dataLimit)
@@ -52,7 +52,7 @@ void Recorder::drain()
     if (!file_)
         return;
     for (int chunk = 0; chunk < maxChunksPerDrain; ++chunk) {
-        const int frames = ring_.consume(scratch_.get(), capacity);
+        const int frames = ring.consume(scratch_.get(), capacity);
         if (frames == 0)
             break;
         for (int i = 0; i < frames * 2; ++i)

@@ -1,4 +1,4 @@
-// Records interleaved stereo audio to a 16-bit WAV file. A device callback writes into `ring()`;
+// Records interleaved stereo audio to a 16-bit WAV file. A device callback writes into `ring`;
 // a worker drains the ring to the file every 50 ms, so the real-time side only takes the ring's
 // short lock and never touches the file.
 #pragma once
@@ -36,13 +36,14 @@ public:
     // when no recording ran.
     std::optional<std::filesystem::path> stop();
 
-    SampleRing& ring() { return ring_; }
     int64_t framesWritten() const { return framesWritten_.load(std::memory_order_relaxed); }
+
+    // The callback's side: it writes here, the drain consumes. Locked by itself.
+    SampleRing ring;
 
 private:
     void drain();
 
-    SampleRing ring_;
     // Touched by the drain worker while it runs, by start and stop only while it does not.
     std::unique_ptr<WavWriter> file_;
     std::unique_ptr<RepeatingWorker> timer_;

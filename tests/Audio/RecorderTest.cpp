@@ -48,7 +48,7 @@ std::vector<int16_t> expectedSamples(int first, int count)
 void feed(Recorder& recorder, int first, int count)
 {
     const auto samples = frames(first, count);
-    recorder.ring().write(samples.data(), count);
+    recorder.ring.write(samples.data(), count);
 }
 
 // Waits for the drain worker to have written at least that many frames (bounded, so a broken
