@@ -108,7 +108,8 @@ struct TapDescription {
 };
 
 using IOProcID = uint64_t;
-using IOBlock = std::function<void(const AudioTimeStamp& now, const AudioBufferList* input, AudioBufferList* output)>;
+using IOBlock
+    = std::function<void(const AudioTimeStamp& now, const AudioBufferList* input, AudioBufferList* output)>;
 using ListenerBlock = std::function<void(ObjectID object, const std::vector<PropertyAddress>& changed)>;
 // Delivers a listener call somewhere (e.g. onto the application's main thread).
 using Dispatcher = std::function<void(std::function<void()> work)>;
@@ -122,15 +123,21 @@ public:
     virtual OSStatus isPropertySettable(ObjectID object, const PropertyAddress& address, bool* settable) = 0;
     virtual OSStatus getPropertyDataSize(ObjectID object, const PropertyAddress& address, uint32_t* size) = 0;
     // ioSize: on entry the buffer's size, on return the bytes written.
-    virtual OSStatus getPropertyData(ObjectID object, const PropertyAddress& address, uint32_t* ioSize, void* data) = 0;
-    virtual OSStatus setPropertyData(ObjectID object, const PropertyAddress& address, uint32_t size, const void* data) = 0;
+    virtual OSStatus getPropertyData(
+        ObjectID object, const PropertyAddress& address, uint32_t* ioSize, void* data)
+        = 0;
+    virtual OSStatus setPropertyData(
+        ObjectID object, const PropertyAddress& address, uint32_t size, const void* data)
+        = 0;
 
     // The block is handed to the dispatcher for every change. Removal returns only when no
     // delivery for that listener is running or will start.
-    virtual OSStatus addPropertyListener(ObjectID object, const PropertyAddress& address, Dispatcher dispatcher,
-        ListenerBlock block, ListenerToken* token)
+    virtual OSStatus addPropertyListener(ObjectID object, const PropertyAddress& address,
+        Dispatcher dispatcher, ListenerBlock block, ListenerToken* token)
         = 0;
-    virtual OSStatus removePropertyListener(ObjectID object, const PropertyAddress& address, ListenerToken token) = 0;
+    virtual OSStatus removePropertyListener(
+        ObjectID object, const PropertyAddress& address, ListenerToken token)
+        = 0;
 
     // Description keys: "name", "uid", "private", "stacked", "master", "clock",
     // "subdevices" [{"uid","drift"}], "taps" [{"uid","drift"}], "tapautostart".

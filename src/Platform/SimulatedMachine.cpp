@@ -1,0 +1,638 @@
+// Construction, objects, test hooks, processes, running applications and the process launcher.
+#include "Platform/SimulatedMachine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+constexpr PropertyAddress devicesAddress { fourCC("dev#") };
+constexpr PropertyAddress processesAddress { fourCC("prs#") };
+constexpr PropertyAddress defaultOutputAddress { fourCC("dOut") };
+constexpr PropertyAddress playingAddress { fourCC("pir?") };
+}
+
+SimulatedMachine::SimulatedMachine(const SimProfile& profile, SimClockMode mode)
+    : mode_(mode)
+    , sampleRate_(profile.sampleRate)
+    , bufferFrames_(profile.bufferFrames)
+{
+    Changes ignored;
+    std::lock_guard lock(mutex_);
+    for (const SimDeviceSpec& spec : profile.devices)
+        addDeviceLocked(spec);
+    if (SimDevice* d = deviceByUID(profile.defaultOutput); d && d->present)
+        defaultOutput_ = d->id;
+    else
+        chooseDefaultOutputLocked(ignored);
+
+    SimProcessSpec own;
+    own.pid = getpid();
+    own.name = "Tavrine";
+    own.bundleID = ownBundleID;
+    own.bundlePath = ownBundlePath;
+    own.executablePath = std::string(ownBundlePath) + "/Contents/MacOS/Tavrine";
+    addProcessLocked(own, SimSignal(), false, ignored);
+    ownProcess_ = processes_.back()->id;
+    processes_.back()->own = true;
+    for (const SimProcessSpec& spec : profile.processes)
+        addProcessLocked(spec, SimSignal(spec.signal), false, ignored);
+
+    ownPending_.assign(size_t(bufferFrames_) * 2, 0.0f);
+    ownLast_ = ownPending_;
+    if (mode_ == SimClockMode::realTime) {
+        auto period = std::chrono::nanoseconds(int64_t(1e9 * bufferFrames_ / sampleRate_));
+        clock_ = std::make_unique<IOThread>([this] { clockTick(); }, period);
+    }
+}
+
+SimulatedMachine::~SimulatedMachine()
+{
+    clock_.reset();
+    std::vector<std::shared_ptr<SimIOProc>> stopped;
+    std::vector<std::shared_ptr<DeviceRunner>> runners;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& d : devices_)
+            stopProcsLocked(*d, stopped);
+        for (auto& d : devices_)
+            if (auto r = takeRunnerLocked(d->id))
+                runners.push_back(r);
+    }
+    for (auto& p : stopped)
+        waitForCalls(*p);
+    for (auto& r : runners)
+        finishRunner(r);
+    std::lock_guard lock(mutex_);
+    finished_.clear();
+}
+
+void SimulatedMachine::install(std::shared_ptr<SimulatedMachine> machine)
+{
+    installRunningApplications(machine);
+    installProcessLauncher(machine);
+    installHardware(std::move(machine));
+}
+
+std::shared_ptr<SimulatedMachine> SimulatedMachine::installFromEnvironment()
+{
+    auto machine = std::make_shared<SimulatedMachine>(SimProfile::fromEnvironment(), SimClockMode::realTime);
+    install(machine);
+    return machine;
+}
+
+void ensurePlatformServices()
+{
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    if (currentHardware())
+        return;
+    try {
+        SimulatedMachine::installFromEnvironment();
+    } catch (const SimProfileError& e) {
+        std::fprintf(stderr, "tavrine: %s\n", e.what());
+        std::exit(1);
+    }
+}
+
+// --- Objects ---
+
+SimDevice* SimulatedMachine::findDevice(ObjectID id) const
+{
+    for (auto& d : devices_)
+        if (d->id == id)
+            return d.get();
+    return nullptr;
+}
+
+SimDevice* SimulatedMachine::presentDevice(ObjectID id) const
+{
+    SimDevice* d = findDevice(id);
+    return d && d->present ? d : nullptr;
+}
+
+SimDevice* SimulatedMachine::deviceByUID(const std::string& uid) const
+{
+    for (auto& d : devices_)
+        if (d->uid == uid)
+            return d.get();
+    return nullptr;
+}
+
+SimProcess* SimulatedMachine::findProcess(ObjectID id) const
+{
+    for (auto& p : processes_)
+        if (p->id == id)
+            return p.get();
+    return nullptr;
+}
+
+SimProcess* SimulatedMachine::processByPID(pid_t pid) const
+{
+    for (auto& p : processes_)
+        if (p->spec.pid == pid)
+            return p.get();
+    return nullptr;
+}
+
+SimTap* SimulatedMachine::findTap(ObjectID id) const
+{
+    for (auto& t : taps_)
+        if (t->id == id)
+            return t.get();
+    return nullptr;
+}
+
+SimTap* SimulatedMachine::tapByUUID(const std::string& uuid) const
+{
+    for (auto& t : taps_)
+        if (t->description.uuid == uuid)
+            return t.get();
+    return nullptr;
+}
+
+std::vector<ObjectID> SimulatedMachine::deviceList() const
+{
+    std::vector<ObjectID> ids;
+    for (auto& d : devices_)
+        if (d->present)
+            ids.push_back(d->id);
+    return ids;
+}
+
+std::vector<ObjectID> SimulatedMachine::processList() const
+{
+    std::vector<ObjectID> ids;
+    for (auto& p : processes_)
+        ids.push_back(p->id);
+    return ids;
+}
+
+ObjectID SimulatedMachine::addDeviceLocked(const SimDeviceSpec& spec)
+{
+    auto d = std::make_unique<SimDevice>();
+    d->id = newID();
+    d->uid = spec.uid;
+    d->name = spec.name;
+    d->transport = spec.transport;
+    d->nominalRate = spec.nominalRate;
+    d->present = spec.present;
+    d->loopback = spec.loopback;
+    for (uint32_t c : spec.inputStreams)
+        d->inputs.push_back({ newID(), c });
+    for (uint32_t c : spec.outputStreams)
+        d->outputs.push_back({ newID(), c });
+    for (const SimControlSpec& c : spec.controls) {
+        SimControl& control = d->controls[{ c.scope, c.element }];
+        control.settable = c.settable;
+        if (c.volume) {
+            control.hasVolume = true;
+            control.volume = *c.volume;
+        }
+        if (c.mute) {
+            control.hasMute = true;
+            control.mute = *c.mute ? 1 : 0;
+        }
+    }
+    d->inputSignal = SimSignal(spec.inputSignal);
+    d->stats.sampleRate = sampleRate_;
+    devices_.push_back(std::move(d));
+    return devices_.back()->id;
+}
+
+void SimulatedMachine::chooseDefaultOutputLocked(Changes& changes)
+{
+    ObjectID chosen = 0;
+    // A physical output first, a loopback device only when nothing else plays.
+    for (int pass = 0; pass < 2 && !chosen; ++pass)
+        for (auto& d : devices_)
+            if (!chosen && d->present && !d->isAggregate() && d->ownOutputChannels() > 0
+                && d->loopback == (pass == 1))
+                chosen = d->id;
+    if (chosen != defaultOutput_) {
+        defaultOutput_ = chosen;
+        changes.push_back({ kSystemObject, defaultOutputAddress });
+    }
+}
+
+bool SimulatedMachine::failureLocked(
+    SimFailure::Operation op, ObjectID object, FourCharCode selector, OSStatus* status)
+{
+    for (auto it = failures_.begin(); it != failures_.end(); ++it) {
+        if (it->operation != op || (it->object && it->object != object)
+            || (it->selector && it->selector != selector))
+            continue;
+        *status = it->status;
+        if (it->count > 0 && --it->count == 0)
+            failures_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+// --- Device hooks ---
+
+ObjectID SimulatedMachine::deviceID(const std::string& uid) const
+{
+    std::lock_guard lock(mutex_);
+    SimDevice* d = deviceByUID(uid);
+    return d && d->present ? d->id : 0;
+}
+
+ObjectID SimulatedMachine::addDevice(const SimDeviceSpec& spec)
+{
+    Changes changes;
+    ObjectID id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (deviceByUID(spec.uid))
+            return 0;
+        id = addDeviceLocked(spec);
+        if (spec.present)
+            changes.push_back({ kSystemObject, devicesAddress });
+        if (!defaultOutput_)
+            chooseDefaultOutputLocked(changes);
+    }
+    fire(changes);
+    return id;
+}
+
+bool SimulatedMachine::plugDevice(const std::string& uid)
+{
+    Changes changes;
+    {
+        std::lock_guard lock(mutex_);
+        SimDevice* d = deviceByUID(uid);
+        if (!d || d->present || d->isAggregate())
+            return false;
+        d->present = true;
+        changes.push_back({ kSystemObject, devicesAddress });
+        if (!defaultOutput_)
+            chooseDefaultOutputLocked(changes);
+    }
+    fire(changes);
+    return true;
+}
+
+bool SimulatedMachine::unplugDevice(const std::string& uid)
+{
+    Changes changes;
+    {
+        std::lock_guard lock(mutex_);
+        SimDevice* d = deviceByUID(uid);
+        if (!d || !d->present || d->isAggregate())
+            return false;
+        d->present = false;
+        std::fill(d->pending.begin(), d->pending.end(), 0.0f);
+        std::fill(d->loopCurrent.begin(), d->loopCurrent.end(), 0.0f);
+        changes.push_back({ kSystemObject, devicesAddress });
+        if (defaultOutput_ == d->id)
+            chooseDefaultOutputLocked(changes);
+    }
+    fire(changes);
+    return true;
+}
+
+bool SimulatedMachine::setDefaultOutput(const std::string& uid)
+{
+    Changes changes;
+    {
+        std::lock_guard lock(mutex_);
+        SimDevice* d = deviceByUID(uid);
+        if (!d || !d->present || channelCount(*d, false) == 0)
+            return false;
+        if (defaultOutput_ != d->id) {
+            defaultOutput_ = d->id;
+            changes.push_back({ kSystemObject, defaultOutputAddress });
+        }
+    }
+    fire(changes);
+    return true;
+}
+
+std::string SimulatedMachine::defaultOutputUID() const
+{
+    std::lock_guard lock(mutex_);
+    SimDevice* d = findDevice(defaultOutput_);
+    return d ? d->uid : "";
+}
+
+bool SimulatedMachine::isDeviceRunning(const std::string& uid) const
+{
+    std::lock_guard lock(mutex_);
+    SimDevice* d = deviceByUID(uid);
+    return d && deviceRunningLocked(*d);
+}
+
+bool SimulatedMachine::isVisibleToOtherProcesses(const std::string& uid) const
+{
+    std::lock_guard lock(mutex_);
+    SimDevice* d = deviceByUID(uid);
+    return d && d->present && !(d->aggregate && d->aggregate->isPrivate);
+}
+
+SimOutputStats SimulatedMachine::outputStats(const std::string& uid) const
+{
+    std::lock_guard lock(mutex_);
+    SimDevice* d = deviceByUID(uid);
+    return d ? d->stats : SimOutputStats {};
+}
+
+void SimulatedMachine::resetOutputStats(const std::string& uid)
+{
+    std::lock_guard lock(mutex_);
+    if (SimDevice* d = deviceByUID(uid)) {
+        d->stats = SimOutputStats {};
+        d->stats.sampleRate = sampleRate_;
+    }
+}
+
+void SimulatedMachine::setInputSignal(const std::string& uid, const SimSignalSpec& signal)
+{
+    SimSignal loaded(signal);
+    std::lock_guard lock(mutex_);
+    if (SimDevice* d = deviceByUID(uid))
+        d->inputSignal = std::move(loaded);
+}
+
+std::optional<float> SimulatedMachine::volume(
+    const std::string& uid, FourCharCode scope, uint32_t element) const
+{
+    std::lock_guard lock(mutex_);
+    SimDevice* d = deviceByUID(uid);
+    if (!d)
+        return std::nullopt;
+    SimControl* c = controlLocked(*d, scope, element);
+    return c && c->hasVolume ? std::optional<float>(c->volume) : std::nullopt;
+}
+
+// --- Processes ---
+
+pid_t SimulatedMachine::addProcessLocked(
+    const SimProcessSpec& spec, SimSignal signal, bool launched, Changes& changes)
+{
+    auto p = std::make_unique<SimProcess>();
+    p->id = newID();
+    p->spec = spec;
+    const bool isOwn = ownProcess_ == 0; // the program's own process comes first
+    if (spec.pid <= 0 || processByPID(spec.pid) || (!isOwn && spec.pid == getpid()))
+        p->spec.pid = freePIDLocked();
+    p->signal = std::move(signal);
+    p->startFrame = frame_;
+    p->launched = launched;
+    if (launched)
+        p->endFrame = frame_ + p->signal.lengthFrames(sampleRate_);
+    const pid_t pid = p->spec.pid;
+    processes_.push_back(std::move(p));
+    changes.push_back({ kSystemObject, processesAddress });
+    return pid;
+}
+
+pid_t SimulatedMachine::freePIDLocked()
+{
+    while (nextPID_ == getpid() || processByPID(nextPID_))
+        ++nextPID_;
+    return nextPID_++;
+}
+
+void SimulatedMachine::removeProcessLocked(SimProcess* process, Changes& changes)
+{
+    std::erase_if(processes_, [&](const auto& p) { return p.get() == process; });
+    changes.push_back({ kSystemObject, processesAddress });
+}
+
+pid_t SimulatedMachine::addProcess(const SimProcessSpec& spec)
+{
+    SimSignal signal(spec.signal);
+    Changes changes;
+    pid_t pid;
+    {
+        std::lock_guard lock(mutex_);
+        pid = addProcessLocked(spec, std::move(signal), false, changes);
+    }
+    fire(changes);
+    return pid;
+}
+
+bool SimulatedMachine::removeProcess(pid_t pid)
+{
+    Changes changes;
+    {
+        std::lock_guard lock(mutex_);
+        SimProcess* p = processByPID(pid);
+        if (!p || p->own)
+            return false;
+        removeProcessLocked(p, changes);
+    }
+    fire(changes);
+    return true;
+}
+
+pid_t SimulatedMachine::relaunchProcess(pid_t pid)
+{
+    Changes changes;
+    pid_t fresh = 0;
+    {
+        std::lock_guard lock(mutex_);
+        SimProcess* p = processByPID(pid);
+        if (!p || p->own)
+            return 0;
+        SimProcessSpec spec = p->spec;
+        spec.pid = 0;
+        SimSignal signal = p->signal;
+        removeProcessLocked(p, changes);
+        fresh = addProcessLocked(spec, std::move(signal), false, changes);
+    }
+    fire(changes);
+    return fresh;
+}
+
+bool SimulatedMachine::setProcessPlaying(pid_t pid, bool playing)
+{
+    Changes changes;
+    {
+        std::lock_guard lock(mutex_);
+        SimProcess* p = processByPID(pid);
+        if (!p || p->own)
+            return false;
+        if (p->spec.playing != playing) {
+            p->spec.playing = playing;
+            changes.push_back({ p->id, playingAddress });
+        }
+    }
+    fire(changes);
+    return true;
+}
+
+bool SimulatedMachine::setProcessSignal(pid_t pid, const SimSignalSpec& signal)
+{
+    SimSignal loaded(signal);
+    std::lock_guard lock(mutex_);
+    SimProcess* p = processByPID(pid);
+    if (!p || p->own)
+        return false;
+    p->spec.signal = signal;
+    p->signal = std::move(loaded);
+    p->startFrame = frame_;
+    return true;
+}
+
+ObjectID SimulatedMachine::processObject(pid_t pid) const
+{
+    std::lock_guard lock(mutex_);
+    SimProcess* p = processByPID(pid);
+    return p ? p->id : 0;
+}
+
+ObjectID SimulatedMachine::ownProcessObject() const
+{
+    std::lock_guard lock(mutex_);
+    return ownProcess_;
+}
+
+bool SimulatedMachine::isProcessMuted(pid_t pid) const
+{
+    std::lock_guard lock(mutex_);
+    SimProcess* p = processByPID(pid);
+    return p && processMutedLocked(*p);
+}
+
+bool SimulatedMachine::processMutedLocked(const SimProcess& process) const
+{
+    for (auto& t : taps_)
+        if (t->description.muteBehavior == 1 && t->includes(process.id))
+            return true;
+    return false;
+}
+
+bool SimulatedMachine::processPlaysLocked(const SimProcess& process) const
+{
+    if (process.own) {
+        for (auto& d : devices_)
+            for (auto& p : d->procs)
+                if (p->started)
+                    return true;
+        return false;
+    }
+    return process.spec.playing && process.signal.playable();
+}
+
+// --- Failures ---
+
+void SimulatedMachine::injectFailure(const SimFailure& failure)
+{
+    std::lock_guard lock(mutex_);
+    failures_.push_back(failure);
+}
+
+void SimulatedMachine::clearFailures()
+{
+    std::lock_guard lock(mutex_);
+    failures_.clear();
+}
+
+// --- RunningApplications ---
+
+namespace {
+RunningApplication runningApplication(const SimProcess& p)
+{
+    return { p.spec.pid, p.spec.name, p.spec.bundleID, p.spec.bundlePath, p.spec.activationPolicy };
+}
+}
+
+std::optional<RunningApplication> SimulatedMachine::application(pid_t pid)
+{
+    std::lock_guard lock(mutex_);
+    SimProcess* p = processByPID(pid);
+    if (!p || !p->spec.application)
+        return std::nullopt;
+    return runningApplication(*p);
+}
+
+std::vector<RunningApplication> SimulatedMachine::applications(const std::string& bundleIdentifier)
+{
+    std::lock_guard lock(mutex_);
+    std::vector<RunningApplication> result;
+    for (auto& p : processes_)
+        if (p->spec.application && !bundleIdentifier.empty() && p->spec.bundleID == bundleIdentifier)
+            result.push_back(runningApplication(*p));
+    return result;
+}
+
+std::optional<std::string> SimulatedMachine::executablePath(pid_t pid)
+{
+    std::lock_guard lock(mutex_);
+    SimProcess* p = processByPID(pid);
+    if (!p || p->spec.executablePath.empty())
+        return std::nullopt;
+    return p->spec.executablePath;
+}
+
+std::optional<BundleInfo> SimulatedMachine::bundle(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    for (auto& p : processes_)
+        if (!p->spec.bundlePath.empty() && p->spec.bundlePath == path)
+            return BundleInfo { p->spec.bundleID, "", p->spec.name };
+    return std::nullopt;
+}
+
+// --- ProcessLauncher ---
+
+LaunchResult SimulatedMachine::launch(
+    const std::string& executable, const std::vector<std::string>& arguments)
+{
+    if (executable != "/usr/bin/afplay")
+        return { 0, "The file “" + executable + "” doesn’t exist." };
+    float volume = 1.0f;
+    std::string file;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "-v" && i + 1 < arguments.size()) {
+            char* end = nullptr;
+            const std::string& text = arguments[++i];
+            float v = std::strtof(text.c_str(), &end);
+            if (end != text.c_str())
+                volume = std::clamp(v, 0.0f, 16.0f);
+        } else {
+            file = arguments[i];
+        }
+    }
+    SimProcessSpec spec;
+    spec.executablePath = executable;
+    spec.application = false;
+    spec.playing = true;
+    spec.signal = SimSignalSpec::wav(file, volume);
+    SimSignal signal(spec.signal);
+    Changes changes;
+    pid_t pid;
+    {
+        std::lock_guard lock(mutex_);
+        // A player that cannot read its file starts and ends at once without playing.
+        if (!signal.playable())
+            return { freePIDLocked(), "" };
+        pid = addProcessLocked(spec, std::move(signal), true, changes);
+    }
+    fire(changes);
+    return { pid, "" };
+}
+
+bool SimulatedMachine::isRunning(pid_t pid)
+{
+    std::lock_guard lock(mutex_);
+    SimProcess* p = processByPID(pid);
+    return p && p->launched;
+}
+
+void SimulatedMachine::terminate(pid_t pid)
+{
+    Changes changes;
+    {
+        std::lock_guard lock(mutex_);
+        SimProcess* p = processByPID(pid);
+        if (!p || !p->launched)
+            return;
+        removeProcessLocked(p, changes);
+    }
+    fire(changes);
+}
