@@ -1,6 +1,7 @@
 #include "Audio/Log.h"
 
 #include "Audio/AppPaths.h"
+#include "Platform/FileDescriptor.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -28,19 +29,6 @@ std::string timestamp()
     return std::string(text, length);
 }
 
-void writeAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += size_t(n);
-    }
-}
-
 struct Line {
     std::filesystem::path home; // read at the call, so the line goes where HOME pointed then
     std::string message;
@@ -62,7 +50,7 @@ public:
         const int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0)
             return;
-        writeAll(fd, text);
+        FileDescriptor::writeAll(fd, text);
         ::close(fd);
     }
 

@@ -1,6 +1,8 @@
 #include "Audio/Log.h"
 #include "Audio/AppPaths.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -22,9 +24,7 @@ class LogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "log-home-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
+        home_ = temp_.path();
         savedHome_ = std::getenv("HOME");
         setenv("HOME", home_.c_str(), 1);
     }
@@ -32,8 +32,6 @@ protected:
     {
         Log::flush();
         setenv("HOME", savedHome_.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(home_, ignored);
     }
 
     fs::path logFile() const { return home_ / "Library/Application Support/Tavrine/log.txt"; }
@@ -55,6 +53,7 @@ protected:
         return result;
     }
 
+    TempFolder temp_ { "log-home" };
     fs::path home_;
     std::string savedHome_;
 };

@@ -1,0 +1,19 @@
+// Whole-file reading that tells a missing file from one that cannot be read, and plain writing.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+struct FileContents {
+    enum class Status { ok, missing, unreadable };
+
+    Status status = Status::missing;
+    std::string bytes; // the whole file when ok, else empty
+
+    // Reads everything or nothing: a read that fails half-way gives unreadable and no bytes.
+    static FileContents read(const std::filesystem::path& path);
+
+    // Replaces the file in place (not atomically). False when it could not be written whole.
+    static bool write(const std::filesystem::path& path, std::string_view bytes);
+};

@@ -1,0 +1,35 @@
+// The stored model's files: loading and saving "config.json", "scenes.json" and exported scenes.
+#pragma once
+
+#include "Model/Preset.h"
+#include "Model/VirtualDeviceConfig.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace ModelFiles {
+
+template <typename Item> struct Loaded {
+    enum class Status {
+        ok,
+        missing, // no file
+        unreadable, // the file exists but could not be read
+        undecodable, // read, but not a list in the stored format
+    };
+    Status status = Status::missing;
+    std::vector<Item> items; // only when ok; a file is never half-read
+
+    bool ok() const { return status == Status::ok; }
+};
+
+Loaded<VirtualDeviceConfig> loadConfigs(const std::filesystem::path& file);
+Loaded<Preset> loadPresets(const std::filesystem::path& file);
+
+// Each is false when nothing was written: a model that cannot be encoded (a number that is not
+// finite) leaves the existing file untouched, as does a failed write.
+bool saveConfigs(
+    const std::filesystem::path& file, const std::vector<VirtualDeviceConfig>& configs); // atomic
+bool savePresets(const std::filesystem::path& file, const std::vector<Preset>& presets); // atomic
+bool exportPresets(const std::filesystem::path& file, const std::vector<Preset>& presets); // in place
+
+}

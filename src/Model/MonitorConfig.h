@@ -1,0 +1,18 @@
+// One listening output of a virtual device.
+#pragma once
+
+#include "Platform/Uuid.h"
+
+#include <cstdint>
+#include <string>
+
+struct MonitorConfig {
+    Uuid id = Uuid::random();
+    std::string deviceUID; // the output device
+    bool enabled = true;
+    double volume = 1.0; // linear gain
+    int64_t leftSource = 0; // flat channel number feeding the left output; -1 silent
+    int64_t rightSource = 1;
+
+    bool operator==(const MonitorConfig&) const = default;
+};

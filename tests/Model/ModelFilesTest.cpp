@@ -1,0 +1,228 @@
+#include "Model/ModelFiles.h"
+#include "Model/AtomicFile.h"
+#include "Model/FileContents.h"
+#include "Model/ModelJson.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Uuid id(const char* text)
+{
+    return *Uuid::parse(text);
+}
+
+// Two configs that use every field, with fixed ids, as the golden file holds them.
+std::vector<VirtualDeviceConfig> sampleConfigs()
+{
+    VirtualDeviceConfig meeting;
+    meeting.id = id("6A1F3C2E-9B7D-4E21-8C44-2F1D0B9E7A10");
+    meeting.name = "会议 \"Room\"";
+    meeting.pairs = { ChannelPair { id("0B2C4D6E-8F10-4A12-9B14-C16D18E20F22"),
+                          { { "/Applications/Meet.app", 0 }, { "__system_global__", 0 } },
+                          { { "/Applications/Meet.app", 1 } } },
+        ChannelPair { id("11111111-2222-4333-8444-555555555555"), {}, { { "input:USB-MIC", 0 } } } };
+    meeting.clockDeviceUID = "BuiltInSpeakerDevice";
+    meeting.muteSources = true;
+    meeting.enabled = false;
+    meeting.monitors
+        = { MonitorConfig { id("A0A0A0A0-B1B1-4C2C-8D3D-E4E4E4E4E4E4"), "USB-OUT", true, 0.8, 2, -1 } };
+    meeting.volume = 0.75;
+    meeting.disabledSources = { "input:USB-MIC" };
+    meeting.sinkUID = "BlackHole2ch_UID";
+    meeting.sourceGains
+        = { { "input:USB-MIC", 1.25 }, { "/Applications/Meet.app", 0.5 }, { "__system_global__", 1 } };
+    meeting.sources = { "/Applications/Meet.app", "__system_global__", "input:USB-MIC" };
+
+    VirtualDeviceConfig plain;
+    plain.id = id("FFFFFFFF-0000-4000-8000-000000000001");
+    plain.name = "Tavrine";
+    plain.pairs = {};
+    return { meeting, plain };
+}
+
+std::string readFile(const fs::path& path)
+{
+    return FileContents::read(path).bytes;
+}
+
+class ModelFilesTest : public ::testing::Test {
+protected:
+    TempFolder temp_ { "model-files" };
+    const fs::path folder_ = temp_.path();
+};
+
+TEST_F(ModelFilesTest, ConfigFileMatchesTheGoldenBytes)
+{
+    const fs::path golden = fs::path(TAVRINE_SOURCE_DIR) / "tests/Model/data/config.json";
+    const auto expected = readFile(golden);
+    ASSERT_FALSE(expected.empty());
+    const auto written = ModelJson::encodeConfigs(sampleConfigs());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, expected);
+    EXPECT_EQ(ModelJson::decodeConfigs(expected), sampleConfigs());
+}
+
+// Walks a JSON value as the file orders it and checks every object's keys ascend.
+void expectSortedKeys(const nlohmann::ordered_json& value, const std::string& where)
+{
+    if (value.is_object()) {
+        std::string previous;
+        bool first = true;
+        for (const auto& [key, child] : value.items()) {
+            EXPECT_TRUE(first || previous < key) << where << ": " << previous << " before " << key;
+            previous = key;
+            first = false;
+            expectSortedKeys(child, where + "." + key);
+        }
+    } else if (value.is_array()) {
+        for (const auto& child : value)
+            expectSortedKeys(child, where + "[]");
+    }
+}
+
+TEST_F(ModelFilesTest, ConfigFileIsPrettyWithEveryKeySorted)
+{
+    const auto text = *ModelJson::encodeConfigs(sampleConfigs());
+    const auto file = nlohmann::ordered_json::parse(text);
+    expectSortedKeys(file, "");
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : file[0].items())
+        keys.push_back(key);
+    EXPECT_EQ(keys,
+        (std::vector<std::string> { "clockDeviceUID", "disabledSources", "enabled", "id", "monitors",
+            "muteSources", "name", "pairs", "sinkUID", "sourceGains", "sources", "volume" }));
+    EXPECT_NE(text.find("\n    \"clockDeviceUID\""), std::string::npos); // nested values on their own lines
+    EXPECT_NE(text.find("会议"), std::string::npos); // UTF-8, not escaped
+}
+
+TEST_F(ModelFilesTest, ScenesAreCompact)
+{
+    Preset preset { id("6A1F3C2E-9B7D-4E21-8C44-2F1D0B9E7A10"), "晚上", sampleConfigs(),
+        Date { ReferenceClock::duration { 794048707.25 } } };
+    const auto text = ModelJson::encodePresets({ preset });
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->find('\n'), std::string::npos);
+    EXPECT_EQ(text->find(": "), std::string::npos);
+    EXPECT_NE(text->find("\"createdAt\":794048707.25"), std::string::npos);
+    EXPECT_NE(text->find("\"id\":\"6A1F3C2E-9B7D-4E21-8C44-2F1D0B9E7A10\""), std::string::npos);
+    EXPECT_EQ(ModelJson::decodePresets(*text), std::vector<Preset> { preset });
+}
+
+TEST_F(ModelFilesTest, OlderFileReadWriteReadGivesTheSameConfigs)
+{
+    const auto older = ModelJson::decodeConfigs(R"([{"name":"旧","sourceKeys":["a","b"],"volume":2},
+        {"pairs":[{"sourceKeys":["c"]}],"monitors":[{}]}])");
+    ASSERT_TRUE(older);
+    const auto file = folder_ / "config.json";
+    ASSERT_TRUE(ModelFiles::saveConfigs(file, *older));
+    const auto text = readFile(file);
+    EXPECT_EQ(text.find("sourceKeys"), std::string::npos);
+    EXPECT_NE(text.find("\"pairs\""), std::string::npos);
+    const auto again = ModelFiles::loadConfigs(file);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again.items, *older);
+}
+
+TEST_F(ModelFilesTest, PresetsSurviveSaveAndExport)
+{
+    std::vector<Preset> presets { Preset { Uuid::random(), "a", sampleConfigs(), ReferenceClock::now() },
+        Preset { Uuid::random(), "b", {}, Date { ReferenceClock::duration { -86400.125 } } } };
+    ASSERT_TRUE(ModelFiles::savePresets(folder_ / "scenes.json", presets));
+    ASSERT_TRUE(ModelFiles::exportPresets(folder_ / "Tavrine-scenes.json", presets));
+    EXPECT_EQ(ModelFiles::loadPresets(folder_ / "scenes.json").items, presets);
+    EXPECT_EQ(readFile(folder_ / "Tavrine-scenes.json"), readFile(folder_ / "scenes.json"));
+}
+
+TEST_F(ModelFilesTest, LoadingTellsMissingUnreadableAndUndecodableApart)
+{
+    using Status = ModelFiles::Loaded<VirtualDeviceConfig>::Status;
+    EXPECT_EQ(ModelFiles::loadConfigs(folder_ / "config.json").status, Status::missing);
+
+    fs::create_directory(folder_ / "config.json"); // exists, cannot be read as a file
+    EXPECT_EQ(ModelFiles::loadConfigs(folder_ / "config.json").status, Status::unreadable);
+    fs::remove(folder_ / "config.json");
+
+    // A file whose second config is broken yields nothing, not the first config.
+    ASSERT_TRUE(FileContents::write(folder_ / "config.json", R"([{"name":"kept?"},{"volume":"x"}])"));
+    const auto loaded = ModelFiles::loadConfigs(folder_ / "config.json");
+    EXPECT_EQ(loaded.status, Status::undecodable);
+    EXPECT_TRUE(loaded.items.empty());
+
+    ASSERT_TRUE(FileContents::write(folder_ / "scenes.json",
+        R"([{"id":"6A1F3C2E-9B7D-4E21-8C44-2F1D0B9E7A10","name":"x","devices":[]}])"));
+    EXPECT_EQ(ModelFiles::loadPresets(folder_ / "scenes.json").status,
+        ModelFiles::Loaded<Preset>::Status::undecodable);
+}
+
+TEST_F(ModelFilesTest, NumbersThatAreNotFiniteAreRefusedAndTheOldFileStays)
+{
+    const auto file = folder_ / "config.json";
+    ASSERT_TRUE(ModelFiles::saveConfigs(file, sampleConfigs()));
+    const auto before = readFile(file);
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<const char*, std::function<void(VirtualDeviceConfig&)>>> breakers = {
+        { "device volume NaN", [&](auto& c) { c.volume = nan; } },
+        { "source gain infinite", [&](auto& c) { c.sourceGains["a"] = inf; } },
+        { "source gain -infinite", [&](auto& c) { c.sourceGains["a"] = -inf; } },
+        { "monitor volume NaN",
+            [&](auto& c) {
+                c.monitors.push_back(MonitorConfig { Uuid::random(), "", true, nan, 0, 1 });
+            } },
+    };
+    for (const auto& [name, breakIt] : breakers) {
+        SCOPED_TRACE(name);
+        auto configs = sampleConfigs();
+        breakIt(configs.back());
+        EXPECT_FALSE(ModelJson::encodeConfigs(configs));
+        EXPECT_FALSE(ModelFiles::saveConfigs(file, configs));
+        EXPECT_EQ(readFile(file), before);
+        EXPECT_FALSE(ModelFiles::savePresets(
+            folder_ / "scenes.json", { Preset { Uuid::random(), "p", configs, {} } }));
+        EXPECT_FALSE(fs::exists(folder_ / "scenes.json"));
+    }
+    const Date never { ReferenceClock::duration { nan } };
+    EXPECT_FALSE(
+        ModelFiles::savePresets(folder_ / "scenes.json", { Preset { Uuid::random(), "p", {}, never } }));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1); // no temporaries
+}
+
+TEST_F(ModelFilesTest, TextThatIsNotUtf8IsRefused)
+{
+    auto configs = sampleConfigs();
+    configs[0].name = "bad \xff";
+    EXPECT_FALSE(ModelJson::encodeConfigs(configs));
+}
+
+TEST_F(ModelFilesTest, AtomicWriteReplacesWholeAndLeavesNoTemporaries)
+{
+    const auto file = folder_ / "config.json";
+    const mode_t oldMask = umask(022);
+    ASSERT_TRUE(AtomicFile::write(file, "first"));
+    ASSERT_TRUE(AtomicFile::write(file, "second, longer"));
+    umask(oldMask);
+    EXPECT_EQ(readFile(file), "second, longer");
+    struct stat info { };
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+
+    EXPECT_FALSE(AtomicFile::write(folder_ / "missing-folder" / "config.json", "x"));
+    fs::create_directory(folder_ / "taken");
+    EXPECT_FALSE(AtomicFile::write(folder_ / "taken", "x")); // cannot replace a folder
+    EXPECT_TRUE(fs::is_directory(folder_ / "taken"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
+}
+
+}
