@@ -1,0 +1,366 @@
+// The single store of the application: the virtual devices and scenes with their files, the
+// machine's devices and processes, one audio engine per applied device, and every value the views
+// show. Main thread only. Each published value has a change signal that fires only when the value
+// really changed.
+//
+// The class is spread over several files by concept: RouterStore.cpp (state, start-up, files,
+// shut-down), RouterStoreApply.cpp (engines and meters), RouterStoreHealing.cpp (environment
+// refresh), RouterStoreSources.cpp (source catalog), RouterStoreQueries.cpp, and one file per group
+// of editing operations.
+#pragma once
+
+#include "Audio/AudioDeviceInfo.h"
+#include "Audio/AudioEngineProtocol.h"
+#include "Audio/AudioProcessInfo.h"
+#include "Model/DeviceRuntime.h"
+#include "Model/DeviceStatus.h"
+#include "Model/Preset.h"
+#include "Model/ReferenceDate.h"
+#include "Model/SourceOption.h"
+#include "Model/StoreClock.h"
+#include "Model/VirtualDeviceConfig.h"
+#include "Platform/HardwareLayer.h"
+#include "Platform/Uuid.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class DeviceEngine;
+
+class RouterStore : public QObject {
+    Q_OBJECT
+
+public:
+    enum class EngineKind { mixer, tap };
+    using EngineFactory = std::function<std::unique_ptr<AudioEngineProtocol>(EngineKind)>;
+    using ConfigBody = std::function<void(VirtualDeviceConfig&)>;
+
+    // What a host (the program or a test) decides about a store it makes.
+    struct Options {
+        std::shared_ptr<StoreClock> clock; // none: StoreClock::system()
+        EngineFactory engineFactory; // none: DeviceEngine for mixer, TapEngine for tap
+        std::optional<std::vector<std::string>> arguments; // none: the application's arguments
+    };
+
+    // The one instance of the program, made on first use (main thread).
+    static RouterStore& shared();
+
+    // Folder, orphan sweep, files, first refresh and, when there is no config, the first one.
+    // Starts no engine. Tests make fresh stores with a temporary HOME.
+    explicit RouterStore(Options options = {}, QObject* parent = nullptr);
+    ~RouterStore() override;
+    RouterStore(const RouterStore&) = delete;
+    RouterStore& operator=(const RouterStore&) = delete;
+
+    // ---- Published state
+    const std::vector<VirtualDeviceConfig>& configs() const { return configs_; }
+    const std::vector<Preset>& presets() const { return presets_; }
+    const std::optional<std::string>& presetMessage() const { return presetMessage_; }
+    bool recording() const { return recording_; }
+    const std::optional<Date>& recordingStartedAt() const { return recordingStartedAt_; }
+    const std::optional<std::string>& recordingMessage() const { return recordingMessage_; }
+    const std::optional<std::filesystem::path>& lastRecordingURL() const { return lastRecordingURL_; }
+    const std::map<Uuid, DeviceStatus>& statuses() const { return statuses_; }
+    const std::map<Uuid, DeviceRuntime>& runtimes() const { return runtimes_; }
+    const std::map<Uuid, std::vector<float>>& levels() const { return levels_; }
+    const std::map<Uuid, std::vector<float>>& peaks() const { return peaks_; }
+    const std::map<Uuid, std::map<Uuid, std::vector<float>>>& monitorLevels() const { return monitorLevels_; }
+    const std::optional<Uuid>& selectedID() const { return selectedID_; }
+    const std::optional<std::string>& installMessage() const { return installMessage_; }
+    const std::optional<float>& systemVolume() const { return systemVolume_; }
+    const std::vector<SourceOption>& availableSources() const { return availableSources_; }
+    bool permissionNeedsRestart() const { return permissionNeedsRestart_; }
+    bool micDenied() const { return micDenied_; }
+    bool screenCaptureDenied() const { return screenCaptureDenied_; }
+    const std::vector<AudioDeviceInfo>& devices() const { return devices_; }
+    const std::vector<AudioProcessInfo>& processes() const { return processes_; }
+    const std::optional<std::string>& sinkMessage() const { return sinkMessage_; }
+    bool launchAtLogin() const { return launchAtLogin_; }
+    const std::optional<std::string>& launchAtLoginMessage() const { return launchAtLoginMessage_; }
+    bool driverRebootNeeded() const { return driverRebootNeeded_; }
+
+    // The few published values the views write themselves.
+    void setSelectedID(std::optional<Uuid> id);
+    void setSystemVolume(std::optional<float> volume);
+    void setRecordingMessage(std::optional<std::string> message);
+    void setDriverRebootNeeded(bool needed);
+
+    // ---- Life cycle
+    // Permissions, observers, hardware listeners and timers; only the first call does anything.
+    void start();
+    // Timers and listeners gone, every engine stopped and forgotten. Writes nothing.
+    void shutdown();
+    // Notifications the host delivers on the main thread.
+    void applicationDidBecomeActive();
+    void applicationWillTerminate();
+    // The host's answer to "is a window visible that can become the main window" (meters run only
+    // then). Without one the store assumes a window.
+    void setWindowVisibilityProbe(std::function<bool()> probe);
+
+    // ---- Environment and engines
+    void refreshEnvironment();
+    void apply(const VirtualDeviceConfig& config);
+    void applyAll();
+    void stop(const Uuid& id);
+
+    // ---- Source catalog
+    std::vector<SourceOption> computeSourceOptions();
+    std::vector<ObjectID> resolveProcessIDs(const std::vector<std::string>& keys) const;
+    std::string displayName(const std::string& sourceKey) const; // displayName(forSourceKey:)
+    bool isSourceActive(const std::string& key) const;
+    // displayName(forAppRoot:)
+    static std::optional<std::string> displayNameForAppRoot(const std::string& root);
+
+    // ---- Queries
+    std::optional<VirtualDeviceConfig> config(const Uuid& id) const;
+    std::string defaultClockUID() const;
+    std::string defaultSinkUID() const;
+    bool usesMixer(const Uuid& id) const;
+    bool monitorAllowed(const Uuid& id) const;
+    std::vector<MonitorSpec> monitorSpecs(const VirtualDeviceConfig& config) const;
+    int maxPairs(const Uuid& id) const;
+    std::optional<std::string> aggregateUID(const Uuid& id) const; // aggregateUID(for:)
+    std::vector<AudioDeviceInfo> outputDevices() const;
+    std::vector<AudioDeviceInfo> monitorCandidates() const;
+    double sourceGain(const Uuid& id, const std::string& key) const;
+    bool blackHoleInstalled() const;
+    bool needsSinkInstall() const;
+    std::filesystem::path recordingsFolder() const;
+
+    // ---- Editing: devices and sources
+    void addDevice();
+    void deleteDevice(const Uuid& id);
+    void rename(const Uuid& id, const std::string& name);
+    void toggleEnabled(const Uuid& id);
+    void setMuteSources(const Uuid& id, bool on);
+    void setClock(const Uuid& id, const std::string& uid);
+    void splitBySource(const Uuid& id);
+    void addSource(const Uuid& id, const std::string& key);
+    void removeSource(const Uuid& id, const std::string& key);
+    void toggleSourceEnabled(const Uuid& id, const std::string& key);
+
+    // ---- Editing: pairs and links
+    void toggleSource(const Uuid& id, const Uuid& pairID, const std::string& key);
+    void toggleLink(
+        const Uuid& id, const Uuid& pairID, int outChannel, const std::string& key, int sourceChannel);
+    void moveSourceLink(
+        const Uuid& id, const std::string& key, int sourceChannel, const Uuid& toPair, int outChannel);
+    void clearChannel(const Uuid& id, const Uuid& pairID, int outChannel);
+    void addPair(const Uuid& id);
+    void removePair(const Uuid& id, const Uuid& pairID);
+
+    // ---- Monitors, gains and device volume
+    void setSourceGain(const Uuid& id, const std::string& key, double gain);
+    void setDeviceVolume(const Uuid& id, double volume);
+    void addMonitor(const Uuid& id, const std::string& deviceUID);
+    void removeMonitor(const Uuid& id, const Uuid& monitorID);
+    void toggleMonitor(const Uuid& id, const Uuid& monitorID);
+    void setMonitorSource(const Uuid& id, const Uuid& monitorID, int channel, int source);
+    void setMonitorVolume(const Uuid& id, const Uuid& monitorID, double volume);
+
+    // ---- Scenes
+    void savePreset(const std::string& name);
+    void applyPreset(const Preset& preset);
+    void deletePreset(const Uuid& id);
+    void exportPresets();
+    void importPresets();
+
+    // ---- Recording
+    void toggleRecording(const Uuid& id);
+    void revealRecordings();
+
+    // ---- Permissions
+    void requestScreenCapture();
+    void requestMic();
+
+    // ---- Driver installation, login item, relaunch
+    void installSink();
+    void installSink16ch();
+    void installSinkViaTerminal();
+    void checkPendingDrivers();
+    void setLaunchAtLogin(bool on);
+    void relaunchApp();
+
+signals:
+    void configsChanged();
+    void presetsChanged();
+    void presetMessageChanged();
+    void recordingChanged();
+    void recordingStartedAtChanged();
+    void recordingMessageChanged();
+    void lastRecordingURLChanged();
+    void statusesChanged();
+    void runtimesChanged();
+    void levelsChanged();
+    void peaksChanged();
+    void monitorLevelsChanged();
+    void selectedIDChanged();
+    void installMessageChanged();
+    void systemVolumeChanged();
+    void availableSourcesChanged();
+    void permissionNeedsRestartChanged();
+    void micDeniedChanged();
+    void screenCaptureDeniedChanged();
+    void devicesChanged();
+    void processesChanged();
+    void mixerModeChanged();
+    void sinkMessageChanged();
+    void launchAtLoginChanged();
+    void launchAtLoginMessageChanged();
+    void driverRebootNeededChanged();
+
+private:
+    friend struct RouterStoreProbe; // tests
+
+    // Assigns and signals when the value differs; whether it did.
+    template <typename T> bool publish(T& field, T value, void (RouterStore::*changed)())
+    {
+        if (field == value)
+            return false;
+        field = std::move(value);
+        emit(this->*changed)();
+        return true;
+    }
+    template <typename K, typename V>
+    void publishEntry(
+        std::map<K, V>& map, const K& key, std::optional<V> value, void (RouterStore::*changed)())
+    {
+        auto it = map.find(key);
+        if (!value) {
+            if (it == map.end())
+                return;
+            map.erase(it);
+        } else if (it == map.end()) {
+            map.emplace(key, std::move(*value));
+        } else if (it->second == *value) {
+            return;
+        } else {
+            it->second = std::move(*value);
+        }
+        emit(this->*changed)();
+    }
+
+    void setStatus(const Uuid& id, DeviceStatus status);
+    void setRuntime(const Uuid& id, std::optional<DeviceRuntime> runtime);
+    void setMixerMode(const Uuid& id, std::optional<bool> mixer);
+    void setConfigs(std::vector<VirtualDeviceConfig> configs);
+    void setPresets(std::vector<Preset> presets);
+
+    // ---- Files
+    void load();
+    void persist();
+    void persistPresets();
+    void loadPresets();
+
+    // ---- Start-up pieces
+    void installListeners();
+    void removeListeners();
+    void pollSystemVolume();
+    void pollSources();
+    void requestPermissionThenApply();
+    void permissionMayHaveChanged();
+    bool hasVisibleWindow() const;
+
+    // ---- Queries
+    // The config's sink UID, or the default sink when it names none.
+    std::string sinkUID(const VirtualDeviceConfig& config) const;
+    // The first device of the published list with that UID.
+    const AudioDeviceInfo* listedDevice(const std::string& uid) const;
+
+    // ---- Engines
+    void tickLevels();
+    std::unique_ptr<AudioEngineProtocol> makeEngine(EngineKind kind);
+    // The config's engine when it is a mixer engine.
+    DeviceEngine* mixerEngine(const Uuid& id) const;
+    AudioEngineProtocol* engine(const Uuid& id) const;
+    // Publishes an apply that cannot run: its engine stops, the runtime stays for healing.
+    void failApply(const Uuid& id, const std::string& message);
+    // Clears the recording flags when the config's engine is the one recording.
+    void endRecordingOf(const Uuid& id);
+    void silenceMeters(const Uuid& id);
+    void syncMonitors(const Uuid& id);
+
+    // ---- Healing
+    void healIfNeeded();
+    void rebuildIfAggregateLost();
+    std::vector<ObjectID> currentProcessSet(const VirtualDeviceConfig& config) const;
+    // Devices other than the ones this program made.
+    std::vector<std::string> foreignDeviceUIDs() const;
+
+    // ---- Editing
+    void mutate(const Uuid& id, bool reapply, const ConfigBody& body);
+    void waitForDriverInstall(int attempts);
+    void promptRestartIfNeeded();
+    void restartMac();
+
+    // ---- Stored properties, in the order the views know them
+    std::vector<VirtualDeviceConfig> configs_;
+    std::vector<Preset> presets_;
+    std::optional<std::string> presetMessage_;
+    bool recording_ = false;
+    std::optional<Date> recordingStartedAt_;
+    std::optional<std::string> recordingMessage_;
+    std::optional<std::filesystem::path> lastRecordingURL_;
+    std::map<Uuid, DeviceStatus> statuses_;
+    std::map<Uuid, DeviceRuntime> runtimes_;
+    std::map<Uuid, std::vector<float>> levels_;
+    std::map<Uuid, std::vector<float>> peaks_;
+    std::map<Uuid, std::map<Uuid, std::vector<float>>> monitorLevels_;
+    std::optional<Uuid> selectedID_;
+    std::optional<std::string> installMessage_;
+    std::optional<float> systemVolume_;
+    std::vector<SourceOption> availableSources_;
+    bool permissionNeedsRestart_ = false;
+    bool micDenied_ = false;
+    bool screenCaptureDenied_ = false;
+    std::vector<AudioDeviceInfo> devices_;
+    std::vector<AudioProcessInfo> processes_;
+    std::map<Uuid, std::unique_ptr<AudioEngineProtocol>> engines_;
+    std::map<Uuid, bool> mixerMode_;
+    std::filesystem::path appSupport_;
+    std::filesystem::path configURL_;
+    std::unique_ptr<StoreClock::Timer> levelTimer_; // also marks the store as started
+    std::optional<std::string> sinkMessage_;
+    bool launchAtLogin_ = false;
+    std::optional<std::string> launchAtLoginMessage_;
+    bool driverRebootNeeded_ = false;
+    std::unique_ptr<StoreClock::Timer> envTimer_;
+    std::unique_ptr<StoreClock::Timer> sysVolTimer_;
+    std::optional<ListenerToken> processListListener_;
+    std::optional<ListenerToken> devicesListener_;
+    bool devicesDirty_ = true;
+    std::map<Uuid, int> lostStreak_;
+    bool didPromptRestart_ = false;
+    std::optional<StoreClock::TimePoint> lastDeviceRefresh_; // none: the distant past
+    std::unique_ptr<StoreClock::Timer> sourceTimer_;
+
+    // Names of application bundles resolved during this run, by bundle root.
+    static std::map<std::string, std::string> appNameCache;
+
+    // ---- Host seams and bookkeeping beyond the published picture
+    std::shared_ptr<StoreClock> clock_;
+    EngineFactory engineFactory_;
+    std::vector<std::string> arguments_;
+    std::function<bool()> windowVisible_;
+    // A file found unreadable whose copy could not be kept is never written over.
+    bool configWriteBlocked_ = false;
+    bool scenesWriteBlocked_ = false;
+    // The situation a healing apply was last tried in without getting the config running; it is
+    // tried again only when the processes or the devices around it change.
+    struct HealAttempt {
+        std::vector<ObjectID> processes;
+        std::vector<std::string> deviceUIDs;
+        bool operator==(const HealAttempt&) const = default;
+    };
+    std::map<Uuid, HealAttempt> healTried_;
+    // Rebuilds in a row after which the device still did not appear.
+    std::map<Uuid, int> rebuildFailures_;
+};
