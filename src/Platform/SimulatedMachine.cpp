@@ -50,22 +50,21 @@ SimulatedMachine::SimulatedMachine(const SimProfile& profile, SimClockMode mode)
 SimulatedMachine::~SimulatedMachine()
 {
     clock_.reset();
-    std::vector<std::shared_ptr<SimIOProc>> stopped;
-    std::vector<std::shared_ptr<DeviceRunner>> runners;
+    Stopping stopping;
     {
         std::lock_guard lock(mutex_);
-        for (auto& d : devices_)
-            stopProcsLocked(*d, stopped);
-        for (auto& d : devices_)
-            if (auto r = takeRunnerLocked(d->id))
-                runners.push_back(r);
+        for (auto& d : devices_) {
+            stopProcsLocked(*d, stopping.procs);
+            stopping.runners.push_back(takeRunnerLocked(d->id));
+        }
     }
-    for (auto& p : stopped)
-        waitForCalls(*p);
-    for (auto& r : runners)
-        finishRunner(r);
-    std::lock_guard lock(mutex_);
-    finished_.clear();
+    settle(stopping);
+    std::vector<std::shared_ptr<DeviceRunner>> finished;
+    {
+        std::lock_guard lock(mutex_);
+        finished.swap(finished_);
+    }
+    finished.clear(); // joins, without the lock their last cycle may still want
 }
 
 void SimulatedMachine::install(std::shared_ptr<SimulatedMachine> machine)

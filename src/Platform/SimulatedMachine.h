@@ -208,6 +208,14 @@ private:
     std::shared_ptr<DeviceRunner> takeRunnerLocked(ObjectID device);
     void finishRunner(std::shared_ptr<DeviceRunner> runner); // lock not held
     void waitForCalls(SimIOProc& proc); // lock not held
+    // What a stop left to do once the lock is released: wait for calls in flight, end the I/O
+    // threads, announce the changes.
+    struct Stopping {
+        std::vector<std::shared_ptr<SimIOProc>> procs;
+        std::vector<std::shared_ptr<DeviceRunner>> runners;
+        Changes changes;
+    };
+    void settle(Stopping& stopping); // lock not held
     OSStatus stopProc(ObjectID device, IOProcID proc, bool destroy);
     std::shared_ptr<DeviceRunner> runnerLocked(ObjectID device) const;
     void addSignalLocked(const SimProcess& process, uint64_t frame, uint32_t channels, float* out) const;

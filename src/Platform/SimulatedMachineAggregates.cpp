@@ -138,9 +138,7 @@ OSStatus SimulatedMachine::createAggregateDevice(const nlohmann::json& descripti
 
 OSStatus SimulatedMachine::destroyAggregateDevice(ObjectID device)
 {
-    std::vector<std::shared_ptr<SimIOProc>> stopped;
-    std::shared_ptr<DeviceRunner> runner;
-    Changes changes;
+    Stopping stopping;
     {
         std::lock_guard lock(mutex_);
         SimDevice* d = findDevice(device);
@@ -148,15 +146,12 @@ OSStatus SimulatedMachine::destroyAggregateDevice(ObjectID device)
             return HwStatus::badObject;
         if (!d->isAggregate())
             return HwStatus::illegalOperation;
-        stopProcsLocked(*d, stopped);
-        runner = takeRunnerLocked(device);
+        stopProcsLocked(*d, stopping.procs);
+        stopping.runners.push_back(takeRunnerLocked(device));
         std::erase_if(devices_, [&](const auto& x) { return x.get() == d; });
-        changes.push_back({ kSystemObject, devicesAddress });
+        stopping.changes.push_back({ kSystemObject, devicesAddress });
     }
-    for (auto& p : stopped)
-        waitForCalls(*p);
-    finishRunner(std::move(runner));
-    fire(changes);
+    settle(stopping);
     return HwStatus::ok;
 }
 

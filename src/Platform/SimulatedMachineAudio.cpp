@@ -372,6 +372,15 @@ void SimulatedMachine::stopProcsLocked(SimDevice& device, std::vector<std::share
     }
 }
 
+void SimulatedMachine::settle(Stopping& stopping)
+{
+    for (auto& p : stopping.procs)
+        waitForCalls(*p);
+    for (auto& r : stopping.runners)
+        finishRunner(std::move(r));
+    fire(stopping.changes);
+}
+
 OSStatus SimulatedMachine::createIOProc(ObjectID device, IOBlock block, IOProcID* proc)
 {
     if (!block || !proc)
@@ -429,9 +438,7 @@ OSStatus SimulatedMachine::startDevice(ObjectID device, IOProcID procID)
 
 OSStatus SimulatedMachine::stopProc(ObjectID device, IOProcID procID, bool destroy)
 {
-    std::shared_ptr<SimIOProc> proc;
-    std::shared_ptr<DeviceRunner> runner;
-    Changes changes;
+    Stopping stopping;
     {
         std::lock_guard lock(mutex_);
         SimDevice* d = findDevice(device);
@@ -443,7 +450,8 @@ OSStatus SimulatedMachine::stopProc(ObjectID device, IOProcID procID, bool destr
             = std::find_if(d->procs.begin(), d->procs.end(), [&](const auto& p) { return p->id == procID; });
         if (it == d->procs.end())
             return HwStatus::illegalOperation;
-        proc = *it;
+        auto proc = *it;
+        stopping.procs.push_back(proc);
         SimProcess* own = findProcess(ownProcess_);
         const bool ownWasPlaying = processPlaysLocked(*own);
         const bool wasRunning = deviceRunningLocked(*d);
@@ -452,15 +460,13 @@ OSStatus SimulatedMachine::stopProc(ObjectID device, IOProcID procID, bool destr
         if (destroy)
             d->procs.erase(it);
         if (std::none_of(d->procs.begin(), d->procs.end(), [](const auto& p) { return p->started; }))
-            runner = takeRunnerLocked(device);
+            stopping.runners.push_back(takeRunnerLocked(device));
         if (wasRunning && !deviceRunningLocked(*d))
-            changes.push_back({ device, runningAddress });
+            stopping.changes.push_back({ device, runningAddress });
         if (ownWasPlaying && !processPlaysLocked(*own))
-            changes.push_back({ ownProcess_, playingAddress });
+            stopping.changes.push_back({ ownProcess_, playingAddress });
     }
-    waitForCalls(*proc);
-    finishRunner(std::move(runner));
-    fire(changes);
+    settle(stopping);
     return HwStatus::ok;
 }
 
@@ -485,28 +491,22 @@ size_t SimulatedMachine::ioProcCount() const
 
 void SimulatedMachine::restartAudioService()
 {
-    std::vector<std::shared_ptr<SimIOProc>> stopped;
-    std::vector<std::shared_ptr<DeviceRunner>> runners;
-    Changes changes;
+    Stopping stopping;
     {
         std::lock_guard lock(mutex_);
         SimProcess* own = findProcess(ownProcess_);
         const bool ownWasPlaying = processPlaysLocked(*own);
         for (auto& d : devices_) {
-            stopProcsLocked(*d, stopped);
+            stopProcsLocked(*d, stopping.procs);
             d->procs.clear();
             if (auto r = takeRunnerLocked(d->id))
-                runners.push_back(r);
+                stopping.runners.push_back(r);
         }
         std::erase_if(devices_, [](const auto& d) { return d->isAggregate(); });
         taps_.clear();
-        changes.push_back({ kSystemObject, devicesAddress });
+        stopping.changes.push_back({ kSystemObject, devicesAddress });
         if (ownWasPlaying)
-            changes.push_back({ ownProcess_, playingAddress });
+            stopping.changes.push_back({ ownProcess_, playingAddress });
     }
-    for (auto& p : stopped)
-        waitForCalls(*p);
-    for (auto& r : runners)
-        finishRunner(r);
-    fire(changes);
+    settle(stopping);
 }
