@@ -9,6 +9,12 @@
 
 namespace ModelFiles {
 
+// In the application-support folder.
+inline constexpr const char* configFileName = "config.json";
+inline constexpr const char* scenesFileName = "scenes.json";
+// Offered when scenes are exported.
+inline constexpr const char* exportFileName = "Tavrine-scenes.json";
+
 template <typename Item> struct Loaded {
     enum class Status {
         ok,

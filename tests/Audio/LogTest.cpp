@@ -185,4 +185,25 @@ TEST_F(LogTest, QueuedLinesAreWrittenWhenTheProcessExits)
     EXPECT_EQ(messageOf(all.back()), "line 1999");
 }
 
+TEST_F(LogTest, LinesFromStaticDestructorsAfterTheWriterStoppedAreStillWritten)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("TAVRINE_LOG_TEST_HOME", home_.c_str(), 0); // the child keeps the parent's
+    EXPECT_EXIT(
+        {
+            setenv("HOME", std::getenv("TAVRINE_LOG_TEST_HOME"), 1);
+            struct LogsWhenDestroyed {
+                ~LogsWhenDestroyed() { Log::write("from a static destructor"); }
+            };
+            static LogsWhenDestroyed early; // made before the writer, so destroyed after it stopped
+            Log::write("before exit");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const auto all = lines();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(messageOf(all[0]), "before exit");
+    EXPECT_EQ(messageOf(all[1]), "from a static destructor");
+}
+
 }
