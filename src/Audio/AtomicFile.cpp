@@ -1,36 +1,36 @@
 #include "Audio/AtomicFile.h"
 
+#include "Platform/FileDescriptor.h"
+#include "Platform/Uuid.h"
+
 #include <cerrno>
-#include <cstdlib>
-#include <string>
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
-bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes)
+namespace AtomicFile {
+
+bool write(const std::filesystem::path& path, std::string_view bytes)
 {
-    if (path.filename().empty())
-        return false;
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    // mkstemp creates the file with O_EXCL, so it never opens something planted under that name.
-    const int fd = ::mkstemp(temp.data());
+    // A fresh name per attempt; O_EXCL never reuses another writer's file, and 0666 lets the umask
+    // decide the permissions as for any new file.
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temporary
+            = path.parent_path() / ("." + path.filename().string() + "." + Uuid::random().string() + ".tmp");
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (fd < 0)
         return false;
-    bool ok = true;
-    const uint8_t* at = bytes.data();
-    size_t left = bytes.size();
-    while (ok && left > 0) {
-        const ssize_t done = ::write(fd, at, left);
-        if (done < 0 && errno == EINTR)
-            continue;
-        ok = done > 0;
-        if (ok) {
-            at += done;
-            left -= size_t(done);
-        }
-    }
+    bool ok = FileDescriptor::writeAll(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok)
-        ::unlink(temp.c_str());
+        ::unlink(temporary.c_str());
     return ok;
+}
+
 }

@@ -33,5 +33,5 @@ bool ToneWriter::writeTone(
             *out++ = uint8_t(sample >> 8);
         }
     }
-    return writeFileAtomically(path, file);
+    return AtomicFile::write(path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
 }

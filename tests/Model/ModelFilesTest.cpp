@@ -1,5 +1,5 @@
 #include "Model/ModelFiles.h"
-#include "Model/AtomicFile.h"
+#include "Audio/AtomicFile.h"
 #include "Model/FileContents.h"
 #include "Model/ModelJson.h"
 
