@@ -9,10 +9,18 @@
 
 #include "Audio/AudioSystem.h"
 #include "Audio/CA.h"
+#include "Platform/RunningApplications.h"
 
 namespace {
-const char* activationPolicyName(int)
+// The activation policy of the running application with the pid; "nil" without one.
+std::string activationPolicyName(int32_t pid)
 {
+    const auto app = runningApplications().application(pid);
+    if (!app)
+        return "nil";
+    for (const char* known : { "regular", "accessory", "prohibited" })
+        if (app->activationPolicy == known)
+            return known;
     return "nil";
 }
 

@@ -6,11 +6,17 @@
 
 #include "App/CommandLine.h"
 #include "App/DebugList.h"
+#include "Platform/SimulatedMachine.h"
 
-void installSimulatedMachineFromEnvironment() { }
 int main(int argc, char** argv)
 {
-    installSimulatedMachineFromEnvironment();
+    // The hardware comes first: every mode reads it.
+    try {
+        SimulatedMachine::installFromEnvironment();
+    } catch (const SimProfileError& e) {
+        std::fprintf(stderr, "tavrine: %s\n", e.what());
+        return 1;
+    }
 
     const CommandLine command = CommandLine::parse(std::vector<std::string>(argv, argv + argc));
     using Mode = CommandLine::Mode;

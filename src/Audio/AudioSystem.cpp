@@ -5,6 +5,7 @@
 
 #include "Audio/CA.h"
 #include "Audio/NaturalOrder.h"
+#include "Platform/RunningApplications.h"
 
 namespace {
 
@@ -23,9 +24,12 @@ PropertyAddress outputVolume(uint32_t element)
     return { fourCC("volm"), Scope::output, element };
 }
 
-std::optional<std::string> runningApplicationName(int32_t)
+std::optional<std::string> runningApplicationName(int32_t pid)
 {
-    return std::nullopt;
+    auto app = runningApplications().application(pid);
+    if (!app || app->localizedName.empty())
+        return std::nullopt;
+    return app->localizedName;
 }
 
 bool hasChannels(const AudioDeviceInfo& d)
