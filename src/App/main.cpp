@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "App/CommandLine.h"
+#include "App/DebugAgg.h"
+#include "App/DebugGain.h"
 #include "App/DebugList.h"
+#include "App/DebugMix.h"
+#include "App/DebugMonster.h"
+#include "App/DebugPair.h"
 #include "Platform/SimulatedMachine.h"
 
 int main(int argc, char** argv)
@@ -21,6 +26,16 @@ int main(int argc, char** argv)
     const CommandLine command = CommandLine::parse(std::vector<std::string>(argv, argv + argc));
     using Mode = CommandLine::Mode;
     switch (command.mode) {
+    case Mode::aggregateTest:
+        DebugAgg::run(command.logPath);
+    case Mode::gainTest:
+        DebugGain::run(command.logPath);
+    case Mode::monsterTest:
+        DebugMonster::run(command.logPath);
+    case Mode::mixTest:
+        DebugMix::run(command.logPath);
+    case Mode::pairTest:
+        DebugPair::run(command.logPath);
     case Mode::setVolume:
         DebugList::setVolumeAndExit(command.deviceUID, command.volume, command.scopeName);
     case Mode::volumes:
