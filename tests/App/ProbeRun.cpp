@@ -1,17 +1,13 @@
 #include "App/ProbeRun.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
-#include <spawn.h>
-#include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
-extern char** environ;
+#include "TavrineProcess.h"
 
 namespace {
 
@@ -29,42 +25,13 @@ std::filesystem::path freshLogPath(const std::string& modeSwitch)
 ProbeRun ProbeRun::run(const std::string& modeSwitch, const std::string& profile)
 {
     const std::filesystem::path log = freshLogPath(modeSwitch);
-    const std::string binary = TAVRINE_BINARY_DIR "/src/tavrine";
-
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("TAVRINE_SIM=", 0) != 0)
-            environment.push_back(*e);
-    environment.push_back("TAVRINE_SIM=" + profile);
-    std::vector<std::string> arguments { binary, modeSwitch, log.string() };
-
-    auto pointers = [](std::vector<std::string>& texts) {
-        std::vector<char*> list;
-        for (auto& t : texts)
-            list.push_back(t.data());
-        list.push_back(nullptr);
-        return list;
-    };
-    std::vector<char*> argv = pointers(arguments);
-    std::vector<char*> envp = pointers(environment);
-
     ProbeRun result;
-    pid_t child = 0;
-    if (posix_spawn(&child, binary.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-        return result;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
-            return result;
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-
+    result.exitStatus = runTavrine({ modeSwitch, log.string() }, profile).status;
     std::ifstream in(log, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
     result.text = content.str();
-    std::stringstream lines(result.text);
-    for (std::string line; std::getline(lines, line);)
-        result.lines.push_back(line);
+    result.lines = ::lines(result.text);
     return result;
 }
 

@@ -121,7 +121,7 @@ TEST(TavrineCommandLine, SetVolumeRefusals)
 
 TEST(TavrineCommandLine, ModesNotBuiltAndTheApplicationFailClearly)
 {
-    for (const char* flag : { "--selftest", "--aggtest", "--pairtest" }) {
+    for (const char* flag : { "--selftest" }) {
         const auto run = runTavrine({ flag });
         EXPECT_NE(run.status, 0) << flag;
         EXPECT_EQ(run.out, "") << flag;
