@@ -1,8 +1,10 @@
 #include "Platform/IOThread.h"
 
-IOThread::IOThread(std::function<void()> cycle, std::chrono::nanoseconds period)
+IOThread::IOThread(std::function<void()> cycle, std::chrono::nanoseconds period,
+    std::chrono::steady_clock::time_point firstWake)
     : cycle_(std::move(cycle))
     , period_(period)
+    , firstWake_(firstWake)
     , thread_([this] { run(); })
 {
 }
@@ -33,18 +35,18 @@ void IOThread::join()
 
 void IOThread::run()
 {
-    using Clock = std::chrono::steady_clock;
-    auto next = Clock::now();
+    auto next = firstWake_;
     for (;;) {
-        next += period_;
         {
             std::unique_lock lock(mutex_);
             if (wake_.wait_until(lock, next, [this] { return stop_; }))
                 break;
         }
         cycle_();
-        const auto now = Clock::now();
-        if (now - next > 4 * period_)
-            next = now;
+        // Keep the phase; wakes missed while late are skipped, not run in a burst.
+        const auto now = std::chrono::steady_clock::now();
+        next += period_;
+        if (next <= now)
+            next += period_ * ((now - next) / period_ + 1);
     }
 }

@@ -11,7 +11,9 @@
 
 class IOThread {
 public:
-    IOThread(std::function<void()> cycle, std::chrono::nanoseconds period);
+    // The first cycle runs at firstWake, the following ones a period apart; missed wakes are skipped.
+    IOThread(std::function<void()> cycle, std::chrono::nanoseconds period,
+        std::chrono::steady_clock::time_point firstWake);
     ~IOThread(); // requests the stop and joins; must not run on the thread itself
 
     void requestStop();
@@ -23,6 +25,7 @@ private:
 
     std::function<void()> cycle_;
     std::chrono::nanoseconds period_;
+    std::chrono::steady_clock::time_point firstWake_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/HardwareLayer.h"
+#include "Platform/SimCycleSlots.h"
 #include "Platform/SimIOProc.h"
 #include "Platform/SimOutputStats.h"
 #include "Platform/SimProfile.h"
@@ -59,8 +60,7 @@ struct SimDevice {
     std::unique_ptr<SimAggregate> aggregate;
 
     // Audio state, guarded by the machine's lock.
-    std::vector<float> pending; // one cycle of what was written to the outputs, interleaved
-    std::vector<float> loopCurrent; // a loopback's input for the next cycle
+    SimCycleSlots out; // what was written to the outputs (not for aggregates)
     SimOutputStats stats;
     std::vector<std::shared_ptr<SimIOProc>> procs;
 

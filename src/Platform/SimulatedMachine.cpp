@@ -39,11 +39,11 @@ SimulatedMachine::SimulatedMachine(const SimProfile& profile, SimClockMode mode)
     for (const SimProcessSpec& spec : profile.processes)
         addProcessLocked(spec, SimSignal(spec.signal), false, ignored);
 
-    ownPending_.assign(size_t(bufferFrames_) * 2, 0.0f);
-    ownLast_ = ownPending_;
+    ownOut_.configure(2, bufferFrames_);
+    period_ = std::chrono::nanoseconds(int64_t(1e9 * bufferFrames_ / sampleRate_));
     if (mode_ == SimClockMode::realTime) {
-        auto period = std::chrono::nanoseconds(int64_t(1e9 * bufferFrames_ / sampleRate_));
-        clock_ = std::make_unique<IOThread>([this] { clockTick(); }, period);
+        epoch_ = std::chrono::steady_clock::now();
+        clock_ = std::make_unique<IOThread>([this] { clockTick(); }, period_, epoch_ + period_);
     }
 }
 
@@ -195,6 +195,7 @@ ObjectID SimulatedMachine::addDeviceLocked(const SimDeviceSpec& spec)
         }
     }
     d->inputSignal = SimSignal(spec.inputSignal);
+    d->out.configure(d->ownOutputChannels(), bufferFrames_);
     d->stats.sampleRate = sampleRate_;
     devices_.push_back(std::move(d));
     return devices_.back()->id;
@@ -283,8 +284,7 @@ bool SimulatedMachine::unplugDevice(const std::string& uid)
         if (!d || !d->present || d->isAggregate())
             return false;
         d->present = false;
-        std::fill(d->pending.begin(), d->pending.end(), 0.0f);
-        std::fill(d->loopCurrent.begin(), d->loopCurrent.end(), 0.0f);
+        d->out.clear();
         changes.push_back({ kSystemObject, devicesAddress });
         if (defaultOutput_ == d->id)
             chooseDefaultOutputLocked(changes);

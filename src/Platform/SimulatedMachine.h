@@ -20,6 +20,7 @@
 // The public test API below is stable; all of it is thread-safe.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,7 @@
 #include "Platform/IOThread.h"
 #include "Platform/ProcessLauncher.h"
 #include "Platform/RunningApplications.h"
+#include "Platform/SimCycleSlots.h"
 #include "Platform/SimDevice.h"
 #include "Platform/SimListeners.h"
 #include "Platform/SimProcess.h"
@@ -201,7 +203,11 @@ private:
     bool deviceRunningLocked(const SimDevice& device) const;
     bool processPlaysLocked(const SimProcess& process) const;
     bool processMutedLocked(const SimProcess& process) const;
-    void renderTapLocked(const SimTap& tap, uint64_t frame, float* out) const;
+    void renderTapLocked(const SimTap& tap, uint64_t cycle, float* out) const;
+    uint64_t cycleNowLocked() const; // the machine cycle a device runs now
+    void fillInputsLocked(DeviceRunner& runner, uint64_t cycle);
+    void deliverOutputsLocked(const DeviceRunner& runner, uint64_t cycle);
+    void closeCycleLocked(uint64_t cycle); // the clock: default output, statistics
     void runCycle(ObjectID device, DeviceRunner& runner); // takes the lock itself
     void clockTick(); // takes the lock itself
     void startRunnerLocked(SimDevice& device);
@@ -229,15 +235,17 @@ private:
     ObjectID nextID_ = 2;
     IOProcID nextProc_ = 1;
     pid_t nextPID_ = 60000;
-    uint64_t frame_ = 0; // machine frames closed by the clock
+    uint64_t frame_ = 0; // stepped: frames closed by the clock; real time: start of the current cycle
+    uint64_t nextToClose_ = 0; // real time: the first cycle the clock has not closed
+    std::chrono::steady_clock::time_point epoch_; // real time: start of cycle 0
+    std::chrono::nanoseconds period_ { 0 }; // one cycle
     ObjectID defaultOutput_ = 0;
     ObjectID ownProcess_ = 0;
     std::vector<std::unique_ptr<SimDevice>> devices_; // in creation order
     std::vector<std::unique_ptr<SimProcess>> processes_;
     std::vector<std::unique_ptr<SimTap>> taps_;
     std::vector<SimFailure> failures_;
-    std::vector<float> ownPending_; // stereo: what the program's callbacks wrote this cycle
-    std::vector<float> ownLast_; // the previous cycle's, audible to taps
+    SimCycleSlots ownOut_; // stereo: what the program's callbacks wrote, per cycle
     std::vector<std::shared_ptr<DeviceRunner>> runners_;
     std::vector<std::shared_ptr<DeviceRunner>> finished_; // stopped from their own thread; joined later
 

@@ -39,7 +39,8 @@ struct SimulatedMachine::DeviceRunner {
     ObjectID device = 0;
     bool stopped = false; // guarded by the machine's lock
     uint64_t sampleTime = 0; // frames since the device started
-    uint64_t frame = 0; // machine frame of the next cycle
+    bool hasRun = false;
+    uint64_t lastCycle = 0; // the machine cycle it ran last
     std::vector<Route> inRoutes, outRoutes;
     std::vector<float> in, out, sum;
     std::vector<uint8_t> inList, outList;
@@ -116,69 +117,124 @@ void SimulatedMachine::addSignalLocked(
         out + skip * channels, channels, frame + skip - process.startFrame, uint32_t(n - skip), sampleRate_);
 }
 
-void SimulatedMachine::renderTapLocked(const SimTap& tap, uint64_t frame, float* out) const
+void SimulatedMachine::renderTapLocked(const SimTap& tap, uint64_t cycle, float* out) const
 {
     for (auto& p : processes_) {
         if (!tap.includes(p->id))
             continue;
         if (p->own) {
-            for (size_t i = 0; i < ownLast_.size(); ++i)
-                out[i] += ownLast_[i];
+            // The program's output is heard one cycle after it was written.
+            if (const float* own = cycle > 0 ? ownOut_.read(cycle - 1) : nullptr)
+                for (size_t i = 0; i < size_t(bufferFrames_) * 2; ++i)
+                    out[i] += own[i];
         } else if (processPlaysLocked(*p)) {
-            addSignalLocked(*p, frame, 2, out);
+            addSignalLocked(*p, cycle * bufferFrames_, 2, out);
         }
     }
 }
 
 // --- Cycles ---
 
+uint64_t SimulatedMachine::cycleNowLocked() const
+{
+    if (mode_ == SimClockMode::stepped)
+        return frame_ / bufferFrames_;
+    const auto elapsed = std::chrono::steady_clock::now() - epoch_;
+    return elapsed.count() < 0 ? 0 : uint64_t(elapsed / period_);
+}
+
+void SimulatedMachine::fillInputsLocked(DeviceRunner& r, uint64_t cycle)
+{
+    const uint32_t n = bufferFrames_;
+    float* buf = r.in.data();
+    for (const Route& route : r.inRoutes) {
+        const uint32_t ch = route.channels;
+        if (route.tap) {
+            if (SimTap* t = findTap(route.tap))
+                renderTapLocked(*t, cycle, buf);
+        } else if (SimDevice* src = presentDevice(route.device)) {
+            SimControl* mute = controlLocked(*src, Scope::input, 0);
+            if (mute && mute->hasMute && mute->mute) {
+                // a muted input delivers silence
+            } else if (src->loopback) {
+                // Input channel k returns output channel k of the previous cycle.
+                const uint32_t outCh = src->out.channels();
+                if (const float* written = cycle > 0 ? src->out.read(cycle - 1) : nullptr)
+                    for (uint32_t i = 0; i < n; ++i)
+                        for (uint32_t c = 0; c < ch && route.offset + c < outCh; ++c)
+                            buf[i * ch + c] = written[size_t(i) * outCh + route.offset + c];
+            } else {
+                src->inputSignal.addTo(buf, ch, cycle * n, n, sampleRate_);
+            }
+        }
+        buf += size_t(ch) * n;
+    }
+}
+
+void SimulatedMachine::deliverOutputsLocked(const DeviceRunner& r, uint64_t cycle)
+{
+    const uint32_t n = bufferFrames_;
+    SimProcess* own = findProcess(ownProcess_);
+    const bool ownMuted = own && processMutedLocked(*own);
+    float* ownOut = ownOut_.write(cycle);
+    const float* buf = r.sum.data();
+    for (const Route& route : r.outRoutes) {
+        const uint32_t ch = route.channels;
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t c = 0; c < ch; ++c) {
+                const float v = buf[i * ch + c];
+                if (ch == 1) {
+                    ownOut[2 * i] += v;
+                    ownOut[2 * i + 1] += v;
+                } else {
+                    ownOut[2 * i + (c & 1)] += v;
+                }
+            }
+        SimDevice* target = presentDevice(route.device);
+        // A muting tap keeps the program off the speakers, not off a loopback sink.
+        if (target && !(ownMuted && !target->loopback)) {
+            const uint32_t targetCh = target->out.channels();
+            float* out = target->out.write(cycle);
+            for (uint32_t i = 0; i < n; ++i)
+                for (uint32_t c = 0; c < ch && route.offset + c < targetCh; ++c)
+                    out[size_t(i) * targetCh + route.offset + c] += buf[i * ch + c];
+        }
+        buf += size_t(ch) * n;
+    }
+}
+
 void SimulatedMachine::runCycle(ObjectID id, DeviceRunner& r)
 {
     const uint32_t n = bufferFrames_;
     AudioTimeStamp now;
+    uint64_t cycle;
     {
         Lock lock(mutex_);
         SimDevice* d = presentDevice(id);
         if (r.stopped || !d)
             return;
+        cycle = cycleNowLocked();
+        // A thread that woke late runs the cycle it is in; it never runs a cycle twice.
+        if (r.hasRun && cycle <= r.lastCycle)
+            return;
+        r.hasRun = true;
+        r.lastCycle = cycle;
         routesLocked(*d, true, r.inRoutes);
         routesLocked(*d, false, r.outRoutes);
         r.in.assign(size_t(n) * totalChannels(r.inRoutes), 0.0f);
         r.out.assign(size_t(n) * totalChannels(r.outRoutes), 0.0f);
         r.sum.assign(r.out.size(), 0.0f);
-        float* buf = r.in.data();
-        for (const Route& route : r.inRoutes) {
-            const uint32_t ch = route.channels;
-            if (route.tap) {
-                if (SimTap* t = findTap(route.tap))
-                    renderTapLocked(*t, r.frame, buf);
-            } else if (SimDevice* src = presentDevice(route.device)) {
-                SimControl* mute = controlLocked(*src, Scope::input, 0);
-                const uint32_t srcCh = src->ownInputChannels();
-                if (mute && mute->hasMute && mute->mute) {
-                    // a muted input delivers silence
-                } else if (src->loopback) {
-                    if (src->loopCurrent.size() == size_t(n) * srcCh)
-                        for (uint32_t i = 0; i < n; ++i)
-                            for (uint32_t c = 0; c < ch; ++c)
-                                buf[i * ch + c] = src->loopCurrent[size_t(i) * srcCh + route.offset + c];
-                } else {
-                    src->inputSignal.addTo(buf, ch, r.frame, n, sampleRate_);
-                }
-            }
-            buf += size_t(ch) * n;
-        }
+        fillInputsLocked(r, cycle);
         buildList(r.inList, r.inRoutes, r.in.data(), n);
         r.procs.clear();
         for (auto& p : d->procs)
             if (p->started)
                 r.procs.push_back(p);
         now.sampleTime = double(r.sampleTime);
-        now.hostTime = mode_ == SimClockMode::stepped
-            ? uint64_t(double(r.frame) * 1e9 / sampleRate_)
-            : uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::steady_clock::now().time_since_epoch())
-                           .count());
+        now.hostTime = uint64_t(double(cycle) * n * 1e9 / sampleRate_);
+        if (mode_ == SimClockMode::realTime)
+            now.hostTime += uint64_t(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(epoch_.time_since_epoch()).count());
     }
 
     // No lock of ours is held while the callbacks run.
@@ -201,32 +257,22 @@ void SimulatedMachine::runCycle(ObjectID id, DeviceRunner& r)
 
     Lock lock(mutex_);
     r.sampleTime += n;
-    r.frame += n;
-    SimProcess* own = findProcess(ownProcess_);
-    const bool ownMuted = own && processMutedLocked(*own);
-    const float* buf = r.sum.data();
-    for (const Route& route : r.outRoutes) {
-        const uint32_t ch = route.channels;
-        for (uint32_t i = 0; i < n; ++i)
-            for (uint32_t c = 0; c < ch; ++c) {
-                const float v = buf[i * ch + c];
-                if (ch == 1) {
-                    ownPending_[2 * i] += v;
-                    ownPending_[2 * i + 1] += v;
-                } else {
-                    ownPending_[2 * i + (c & 1)] += v;
-                }
-            }
-        SimDevice* target = presentDevice(route.device);
-        if (target && !(ownMuted && !target->loopback)) {
-            const uint32_t targetCh = target->ownOutputChannels();
-            target->pending.resize(size_t(n) * targetCh, 0.0f);
-            for (uint32_t i = 0; i < n; ++i)
-                for (uint32_t c = 0; c < ch && route.offset + c < targetCh; ++c)
-                    target->pending[size_t(i) * targetCh + route.offset + c] += buf[i * ch + c];
-        }
-        buf += size_t(ch) * n;
+    deliverOutputsLocked(r, cycle);
+}
+
+void SimulatedMachine::closeCycleLocked(uint64_t cycle)
+{
+    const uint32_t n = bufferFrames_;
+    if (SimDevice* out = presentDevice(defaultOutput_);
+        out && !out->isAggregate() && out->out.channels() > 0) {
+        float* buf = out->out.write(cycle);
+        for (auto& p : processes_)
+            if (!p->own && processPlaysLocked(*p) && !processMutedLocked(*p))
+                addSignalLocked(*p, cycle * n, out->out.channels(), buf);
     }
+    for (auto& d : devices_)
+        if (d->present && !d->isAggregate() && !d->loopback && d->out.channels() > 0)
+            d->stats.add(d->out.write(cycle), d->out.channels(), n);
 }
 
 void SimulatedMachine::clockTick()
@@ -235,32 +281,19 @@ void SimulatedMachine::clockTick()
     Changes changes;
     {
         Lock lock(mutex_);
-        if (SimDevice* out = presentDevice(defaultOutput_); out && !out->isAggregate()) {
-            const uint32_t ch = out->ownOutputChannels();
-            out->pending.resize(size_t(n) * ch, 0.0f);
-            for (auto& p : processes_)
-                if (!p->own && processPlaysLocked(*p) && !processMutedLocked(*p))
-                    addSignalLocked(*p, frame_, ch, out->pending.data());
+        if (mode_ == SimClockMode::stepped) {
+            // Every device has run this cycle already.
+            closeCycleLocked(frame_ / n);
+            frame_ += n;
+        } else {
+            // Devices run in the middle of a cycle; the clock closes the cycles that ended.
+            const uint64_t now = cycleNowLocked();
+            if (now > nextToClose_ + 64)
+                nextToClose_ = now - 64;
+            for (; nextToClose_ < now; ++nextToClose_)
+                closeCycleLocked(nextToClose_);
+            frame_ = now * n;
         }
-        for (auto& d : devices_) {
-            const uint32_t ch = d->ownOutputChannels();
-            if (d->isAggregate() || ch == 0)
-                continue;
-            d->pending.resize(size_t(n) * ch, 0.0f);
-            if (d->present && d->loopback) {
-                const uint32_t inCh = d->ownInputChannels();
-                d->loopCurrent.assign(size_t(n) * inCh, 0.0f);
-                for (uint32_t i = 0; i < n; ++i)
-                    for (uint32_t c = 0; c < std::min(ch, inCh); ++c)
-                        d->loopCurrent[size_t(i) * inCh + c] = d->pending[size_t(i) * ch + c];
-            } else if (d->present) {
-                d->stats.add(d->pending.data(), ch, n);
-            }
-            std::fill(d->pending.begin(), d->pending.end(), 0.0f);
-        }
-        std::swap(ownLast_, ownPending_);
-        std::fill(ownPending_.begin(), ownPending_.end(), 0.0f);
-        frame_ += n;
         const size_t before = processes_.size();
         std::erase_if(processes_, [&](const auto& p) { return p->launched && p->endFrame <= frame_; });
         if (processes_.size() != before)
@@ -312,12 +345,15 @@ void SimulatedMachine::startRunnerLocked(SimDevice& device)
 {
     auto r = std::make_shared<DeviceRunner>();
     r->device = device.id;
-    r->frame = frame_;
     runners_.push_back(r);
     if (mode_ == SimClockMode::realTime) {
-        auto period = std::chrono::nanoseconds(int64_t(1e9 * bufferFrames_ / device.nominalRate));
+        // Devices wake in the middle of a machine cycle, so a little lateness never changes which
+        // cycle they run.
+        auto wake = epoch_ + period_ * cycleNowLocked() + period_ / 2;
+        if (wake <= std::chrono::steady_clock::now())
+            wake += period_;
         DeviceRunner* raw = r.get();
-        r->thread = std::make_unique<IOThread>([this, raw] { runCycle(raw->device, *raw); }, period);
+        r->thread = std::make_unique<IOThread>([this, raw] { runCycle(raw->device, *raw); }, period_, wake);
     }
 }
 

@@ -163,3 +163,47 @@ TEST(SimulatedMachineCallbacks, RestartingTheAudioServiceEndsEveryCallbackOfTheP
     EXPECT_EQ(m->ioProcCount(), 0u);
     EXPECT_NE(m->startDevice(blackhole, a), 0);
 }
+
+TEST(SimulatedMachineCallbacks, InRealTimeALoopbackNeverDoublesWhatOneWriterWrote)
+{
+    auto m = realTime();
+    m->setProcessPlaying(501, false);
+    m->setProcessPlaying(502, false);
+    nlohmann::json description
+        = { { "name", "Writer" }, { "uid", "writer" }, { "master", "BlackHole2ch_UID" },
+              { "subdevices", { { { "uid", "BlackHole2ch_UID" }, { "drift", false } } } } };
+    ObjectID writerDevice = 0;
+    ASSERT_EQ(m->createAggregateDevice(description, &writerDevice), 0);
+    std::atomic<int> cycles { 0 }, heard { 0 }, wrong { 0 };
+    IOProcID writer = 0, reader = 0, speaker = 0;
+    ObjectID blackhole = m->deviceID("BlackHole2ch_UID");
+    ObjectID speakers = m->deviceID("BuiltInSpeakerDevice");
+    ASSERT_EQ(m->createIOProc(writerDevice, constantOutput(0.25f), &writer), 0);
+    ASSERT_EQ(m->createIOProc(speakers, constantOutput(0.3f), &speaker), 0);
+    ASSERT_EQ(m->createIOProc(
+                  blackhole,
+                  [&](const AudioTimeStamp&, const AudioBufferList* in, AudioBufferList*) {
+                      cycles.fetch_add(1);
+                      for (uint32_t i = 0; i < in->buffers[0].dataByteSize / 4; ++i) {
+                          const float v = in->buffers[0].data[i];
+                          if (v == 0.25f)
+                              heard.fetch_add(1);
+                          else if (v != 0.0f)
+                              wrong.fetch_add(1);
+                      }
+                  },
+                  &reader),
+        0);
+    ASSERT_EQ(m->startDevice(writerDevice, writer), 0);
+    ASSERT_EQ(m->startDevice(speakers, speaker), 0);
+    ASSERT_EQ(m->startDevice(blackhole, reader), 0);
+    ASSERT_TRUE(waitForCalls(cycles, 100));
+    m->destroyIOProc(blackhole, reader);
+    m->destroyIOProc(speakers, speaker);
+    m->destroyIOProc(writerDevice, writer);
+    EXPECT_GT(heard.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
+    const auto stats = m->outputStats("BuiltInSpeakerDevice");
+    EXPECT_GT(stats.frames, 0u);
+    EXPECT_FLOAT_EQ(stats.peak, 0.3f);
+}
