@@ -6,12 +6,13 @@
 //   what was written to their outputs during the previous cycle; aggregates: the sub-devices'
 //   inputs in order, then one stereo stream per tap), calls each started callback with zeroed
 //   outputs and sums what they wrote into the pending output of the target devices.
-// - The machine clock then closes the cycle: the default output receives the processes that play,
-//   physical outputs add the cycle to their statistics, loopback devices make it their next input,
-//   and the program's own output (everything its callbacks wrote) becomes audible to taps.
-// - In real-time mode (the program's default) every running device has its own I/O thread and the
-//   clock has one too. In stepped mode (tests) nothing runs until step(n): every running device
-//   runs n cycles on the calling thread, deterministically.
+// - The machine clock then closes the cycle: the default output receives the processes that play
+//   and physical outputs add the cycle to their statistics. Loopback inputs return the previous
+//   cycle's writes; the program's own output (everything its callbacks wrote) reaches taps one
+//   cycle later.
+// - In real-time mode (the program's default) every running device has its own I/O thread, waking
+//   mid-cycle at the machine's rate, and the clock has one too. In stepped mode (tests) nothing runs
+//   until step(n): every running device runs n cycles on the calling thread, deterministically.
 //
 // Callbacks: once stop or destroy returned, that callback never runs again, also when called
 // from another thread during a cycle or from inside the callback itself; no lock of the machine is
