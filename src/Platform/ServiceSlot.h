@@ -17,6 +17,19 @@ public:
         held_ = std::move(service);
     }
 
+    // The current service, or the one makeDefault() gives when none is installed yet.
+    template <class Make> T& getOrInstall(Make makeDefault)
+    {
+        if (T* current = get())
+            return *current;
+        std::lock_guard lock(mutex_);
+        if (!current_.load(std::memory_order_acquire)) {
+            held_ = makeDefault();
+            current_.store(held_.get(), std::memory_order_release);
+        }
+        return *current_.load(std::memory_order_acquire);
+    }
+
     std::shared_ptr<T> shared() const
     {
         std::lock_guard lock(mutex_);

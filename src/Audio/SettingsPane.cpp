@@ -1,0 +1,9 @@
+#include "Audio/SettingsPane.h"
+
+#include "Platform/Workspace.h"
+
+void SettingsPane::open(const std::string& url)
+{
+    if (isAbsoluteURL(url))
+        workspace().openURL(url);
+}

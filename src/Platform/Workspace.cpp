@@ -1,0 +1,50 @@
+#include "Platform/Workspace.h"
+
+#include "Platform/ServiceSlot.h"
+
+#include <cctype>
+
+namespace {
+ServiceSlot<Workspace> slot;
+}
+
+bool RecordingWorkspace::openURL(const std::string& url)
+{
+    std::lock_guard lock(mutex_);
+    opened_.push_back(url);
+    return true;
+}
+
+std::vector<std::string> RecordingWorkspace::openedURLs() const
+{
+    std::lock_guard lock(mutex_);
+    return opened_;
+}
+
+Workspace& workspace()
+{
+    return slot.getOrInstall([] { return std::make_shared<RecordingWorkspace>(); });
+}
+
+void installWorkspace(std::shared_ptr<Workspace> newWorkspace)
+{
+    slot.install(std::move(newWorkspace));
+}
+
+bool isAbsoluteURL(const std::string& text)
+{
+    const auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (size_t i = 1; i < colon; ++i) {
+        const unsigned char c = text[i];
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    for (size_t i = colon + 1; i < text.size(); ++i) {
+        const unsigned char c = text[i];
+        if (c <= ' ' || c == 0x7f)
+            return false;
+    }
+    return true;
+}

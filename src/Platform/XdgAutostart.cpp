@@ -1,0 +1,117 @@
+#include "Platform/XdgAutostart.h"
+
+#include "Platform/DesktopEntry.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+fs::path ownExecutable()
+{
+    std::error_code error;
+    const auto path = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path("tavrine") : path;
+}
+
+std::string failure(const fs::path& path, const std::error_code& error)
+{
+    return path.string() + ": " + error.message();
+}
+
+}
+
+XdgAutostart::XdgAutostart()
+    : XdgAutostart("tavrine", { ownExecutable().string() })
+{
+}
+
+XdgAutostart::XdgAutostart(std::string entryName, std::vector<std::string> command)
+    : entryName_(std::move(entryName))
+    , command_(std::move(command))
+{
+}
+
+fs::path XdgAutostart::entryPath() const
+{
+    // Only an absolute XDG_CONFIG_HOME counts; anything else means the default.
+    fs::path config = environment("XDG_CONFIG_HOME");
+    if (config.empty() || config.is_relative())
+        config = fs::path(environment("HOME")) / ".config";
+    return config / "autostart" / (entryName_ + ".desktop");
+}
+
+std::string XdgAutostart::entryText() const
+{
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Tavrine\n"
+           "Exec="
+        + DesktopEntry::execValue(command_)
+        + "\n"
+          "X-GNOME-Autostart-enabled=true\n";
+}
+
+LoginItemStatus XdgAutostart::status()
+{
+    std::ifstream file(entryPath(), std::ios::binary);
+    if (!file)
+        return LoginItemStatus::notRegistered;
+    std::ostringstream text;
+    text << file.rdbuf();
+    auto keys = DesktopEntry::mainGroup(text.str());
+    const bool ours = keys["Exec"] == DesktopEntry::execValue(command_);
+    const bool switchedOff = keys["Hidden"] == "true" || keys["X-GNOME-Autostart-enabled"] == "false";
+    return ours && !switchedOff ? LoginItemStatus::enabled : LoginItemStatus::notRegistered;
+}
+
+std::optional<std::string> XdgAutostart::registerApp()
+{
+    const fs::path path = entryPath();
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    if (error)
+        return failure(path.parent_path(), error);
+    // Written next to the entry and renamed over it, so a session starting meanwhile never reads
+    // half an entry.
+    const fs::path temporary = path.string() + ".tmp-" + std::to_string(getpid());
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file)
+            return failure(temporary, std::error_code(errno, std::generic_category()));
+        file << entryText();
+        if (!file.flush()) {
+            fs::remove(temporary, error);
+            return failure(temporary, std::make_error_code(std::errc::io_error));
+        }
+    }
+    fs::rename(temporary, path, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return failure(path, error);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> XdgAutostart::unregisterApp()
+{
+    const fs::path path = entryPath();
+    std::error_code error;
+    fs::remove(path, error);
+    if (error)
+        return failure(path, error);
+    return std::nullopt;
+}

@@ -1,0 +1,171 @@
+// The login item as the program's autostart entry under a private XDG_CONFIG_HOME.
+#include "Audio/LaunchAtLogin.h"
+#include "Platform/LoginItemService.h"
+#include "Platform/XdgAutostart.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fileText(const fs::path& path)
+{
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class LaunchAtLoginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedConfig = std::getenv("XDG_CONFIG_HOME");
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        installLoginItemService(autostart);
+    }
+    void TearDown() override
+    {
+        installLoginItemService(nullptr);
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    }
+
+    fs::path entry() const { return config.path() / "autostart" / "tavrine-test.desktop"; }
+
+    TempFolder config { "xdg" };
+    std::string savedConfig;
+    std::shared_ptr<XdgAutostart> autostart = std::make_shared<XdgAutostart>(
+        "tavrine-test", std::vector<std::string> { "/opt/Tav rine/tavrine" });
+};
+
+}
+
+TEST_F(LaunchAtLoginTest, TurningOnWritesTheEntryAndTurningOffRemovesIt)
+{
+    EXPECT_FALSE(LaunchAtLogin::isEnabled());
+    EXPECT_EQ(LaunchAtLogin::set(true), std::nullopt);
+    ASSERT_TRUE(fs::exists(entry()));
+    EXPECT_EQ(fileText(entry()),
+        "[Desktop Entry]\nType=Application\nName=Tavrine\nExec=\"/opt/Tav rine/tavrine\"\n"
+        "X-GNOME-Autostart-enabled=true\n");
+    EXPECT_TRUE(LaunchAtLogin::isEnabled());
+
+    // Already there: nothing to do.
+    EXPECT_EQ(LaunchAtLogin::set(true), std::nullopt);
+    EXPECT_TRUE(LaunchAtLogin::isEnabled());
+
+    EXPECT_EQ(LaunchAtLogin::set(false), std::nullopt);
+    EXPECT_FALSE(fs::exists(entry()));
+    EXPECT_FALSE(LaunchAtLogin::isEnabled());
+    EXPECT_EQ(LaunchAtLogin::set(false), std::nullopt);
+    // Nothing but the entry itself was ever written.
+    EXPECT_EQ(std::distance(fs::directory_iterator(entry().parent_path()), fs::directory_iterator()), 0);
+}
+
+TEST_F(LaunchAtLoginTest, AnEntrySwitchedOffByTheDesktopIsNotEnabledAndTurningOnRewritesIt)
+{
+    for (const char* switchedOff : { "Hidden=true", "X-GNOME-Autostart-enabled=false" }) {
+        fs::create_directories(entry().parent_path());
+        std::ofstream(entry()) << autostart->entryText() << switchedOff << "\n";
+        EXPECT_FALSE(LaunchAtLogin::isEnabled()) << switchedOff;
+        // Off when it is not enabled leaves the desktop's entry alone.
+        EXPECT_EQ(LaunchAtLogin::set(false), std::nullopt);
+        EXPECT_TRUE(fs::exists(entry()));
+        EXPECT_EQ(LaunchAtLogin::set(true), std::nullopt);
+        EXPECT_EQ(fileText(entry()), autostart->entryText());
+        EXPECT_TRUE(LaunchAtLogin::isEnabled());
+    }
+}
+
+TEST_F(LaunchAtLoginTest, AnEntryOfAnotherCommandIsReplacedWhenTurnedOn)
+{
+    fs::create_directories(entry().parent_path());
+    std::ofstream(entry()) << "[Desktop Entry]\nType=Application\nExec=\"/old/place/tavrine\"\n";
+    EXPECT_FALSE(LaunchAtLogin::isEnabled());
+    EXPECT_EQ(LaunchAtLogin::set(true), std::nullopt);
+    EXPECT_EQ(fileText(entry()), autostart->entryText());
+}
+
+TEST_F(LaunchAtLoginTest, AFailedWriteIsReportedAndChangesNothing)
+{
+    // A plain file where the autostart folder should be.
+    std::ofstream(config.path() / "autostart") << "not a folder";
+    const auto message = LaunchAtLogin::set(true);
+    ASSERT_TRUE(message);
+    EXPECT_NE(message->find("autostart"), std::string::npos);
+    EXPECT_FALSE(LaunchAtLogin::isEnabled());
+}
+
+TEST_F(LaunchAtLoginTest, WithoutAnAbsoluteConfigHomeTheEntryGoesUnderHome)
+{
+    TempFolder home("home");
+    const std::string savedHome = std::getenv("HOME");
+    setenv("HOME", home.path().c_str(), 1);
+    for (const char* config : { "", "relative/config" }) {
+        setenv("XDG_CONFIG_HOME", config, 1);
+        EXPECT_EQ(autostart->entryPath(), home.path() / ".config/autostart/tavrine-test.desktop");
+    }
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(LaunchAtLogin::set(true), std::nullopt);
+    EXPECT_TRUE(fs::exists(home.path() / ".config/autostart/tavrine-test.desktop"));
+    setenv("HOME", savedHome.c_str(), 1);
+}
+
+namespace {
+
+// A login-item service in a given state that records what it was asked to do.
+struct ScriptedLoginItems : LoginItemService {
+    LoginItemStatus state = LoginItemStatus::notRegistered;
+    std::optional<std::string> failure;
+    std::vector<std::string> calls;
+    LoginItemStatus status() override { return state; }
+    std::optional<std::string> registerApp() override
+    {
+        calls.push_back("register");
+        return failure;
+    }
+    std::optional<std::string> unregisterApp() override
+    {
+        calls.push_back("unregister");
+        return failure;
+    }
+};
+
+}
+
+TEST(LaunchAtLogin, ChangesOnlyWhatDiffersFromTheWantedState)
+{
+    struct Case {
+        LoginItemStatus state;
+        bool on;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        { LoginItemStatus::enabled, true, {} },
+        { LoginItemStatus::notRegistered, true, { "register" } },
+        { LoginItemStatus::requiresApproval, true, { "register" } },
+        { LoginItemStatus::notFound, true, { "register" } },
+        { LoginItemStatus::enabled, false, { "unregister" } },
+        { LoginItemStatus::notRegistered, false, {} },
+        { LoginItemStatus::requiresApproval, false, {} },
+        { LoginItemStatus::notFound, false, {} },
+    };
+    for (const auto& c : cases) {
+        auto items = std::make_shared<ScriptedLoginItems>();
+        items->state = c.state;
+        installLoginItemService(items);
+        EXPECT_EQ(LaunchAtLogin::set(c.on), std::nullopt);
+        EXPECT_EQ(items->calls, c.calls) << int(c.state) << " on=" << c.on;
+
+        // A refused change comes back as its description.
+        items->failure = "Operation not permitted";
+        EXPECT_EQ(LaunchAtLogin::set(c.on), c.calls.empty() ? std::nullopt : items->failure);
+    }
+    installLoginItemService(nullptr);
+}
