@@ -27,8 +27,10 @@ TEST(MicPermission, TheAnswerRunsOnTheMainQueueWhateverThreadThePlatformAnswered
     };
     MainQueue::install(nullptr);
     for (const auto& c : cases) {
-        auto permissions = std::make_shared<SimulatedPermissions>(
-            SimulatedPermissions::Script { .microphone = c.before, .microphoneAnswer = c.userAnswer });
+        SimulatedPermissions::Script script;
+        script.microphone = c.before;
+        script.microphoneAnswer = c.userAnswer;
+        auto permissions = std::make_shared<SimulatedPermissions>(script);
         installPermissionService(permissions);
 
         std::optional<bool> answer;
@@ -50,8 +52,9 @@ TEST(MicPermission, TheAnswerRunsOnTheMainQueueWhateverThreadThePlatformAnswered
 
 TEST(MicPermission, AHostPosterReceivesTheAnswer)
 {
-    auto permissions = std::make_shared<SimulatedPermissions>(
-        SimulatedPermissions::Script { .microphone = MicAuthorization::notDetermined });
+    SimulatedPermissions::Script script;
+    script.microphone = MicAuthorization::notDetermined;
+    auto permissions = std::make_shared<SimulatedPermissions>(script);
     installPermissionService(permissions);
     std::vector<MainQueue::Work> posted;
     std::mutex postedMutex;
