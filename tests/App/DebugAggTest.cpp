@@ -36,8 +36,9 @@ TEST(DebugAgg, RunsEveryVariantForAPrivateAndAPublicTap)
     EXPECT_EQ(countStartingWith(run, "tap format=48000 Hz ch=2 bits=32"), 2u) << run.text;
     for (const char* label : labels)
         EXPECT_EQ(countStartingWith(run, std::string(label) + ": in="), 2u) << label << "\n" << run.text;
-    // Every variant that carries the tap hears the system (at least the two playing applications);
-    // the one without only hears the microphone's test signal.
+    // Every variant that carries the tap hears the system, louder than the microphone's 0.2 test
+    // signal; the one without only hears the microphone. The window is short, so the two playing
+    // applications' tones need not line up to a joint peak: one of them is enough.
     for (const auto& line : run.lines) {
         const auto at = line.find(" peak=");
         if (at == std::string::npos)
@@ -46,7 +47,7 @@ TEST(DebugAgg, RunsEveryVariantForAPrivateAndAPublicTap)
         if (line.find(" noTap:") != std::string::npos)
             EXPECT_EQ(line, "clock=mic subs=[mic] noTap: in=2 buffers=1 peak=0.2000");
         else
-            EXPECT_GT(peak, 0.5) << line;
+            EXPECT_GT(peak, 0.3) << line;
     }
     // Inputs: the sub-device's streams, then the tap's stereo stream.
     EXPECT_EQ(countStartingWith(run, "clock=mic subs=[mic] tap: in=4 buffers=2 "), 2u);
