@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,23 @@ TEST(DebugMonster, PlaysIntoMonsterChannelAndLogsBothDevices)
         "start=0 writing 440Hz to Monster Channel\n"
         "mic device=Monster Mic 2ch\n"
         "done");
+}
+
+// Every device whose name mentions "monster" is listed, but without "Monster Mic" nothing plays.
+TEST(DebugMonster, WithoutTheMicrophoneListsTheDevicesAndDoesNotPlay)
+{
+    const auto profile = std::filesystem::path(::testing::TempDir()) / "monster-channel-only.json";
+    std::ofstream(profile) << R"({"devices": [
+        {"uid": "Monster-Channel-UID", "name": "Monster Channel", "output": 2},
+        {"uid": "box", "name": "monster box", "input": 1},
+        {"uid": "spk", "name": "Speakers", "output": 2}
+    ]})";
+    const ProbeRun run = ProbeRun::run("--monstertest", profile.string());
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.text,
+        "monster box: 1in/0out uid=box\n"
+        "Monster Channel: 0in/2out uid=Monster-Channel-UID\n"
+        "missing monster devices");
 }
 
 // What a listener on "Monster Channel" hears, on a stepped machine whose clock the probe's waits
