@@ -80,6 +80,7 @@ TEST_F(TapMonitorTest, PlaysItsPairOnTheChosenOutputAtItsVolume)
     EXPECT_EQ(lines, std::vector<std::string> { std::string("monitor ") + usb + " started" });
     TapMonitor* running = monitor(id);
     ASSERT_TRUE(running);
+    const ObjectID aggregate = running->aggregateID();
     EXPECT_EQ(running->tapUUID(), engine->tapUUID(pairs[0].id));
     EXPECT_EQ(privateAggregates(), std::vector<std::string> { "Quilder-Mon-" + id.string().substr(0, 10) });
     EXPECT_EQ(AudioSystem::device(privateAggregates()[0])->name, "Tavrine Monitor");
@@ -101,7 +102,8 @@ TEST_F(TapMonitorTest, PlaysItsPairOnTheChosenOutputAtItsVolume)
         SCOPED_TRACE(testing::Message() << c.left << "," << c.right);
         sync({ { id, usb, 0.5f, c.left, c.right, 0 } });
         EXPECT_TRUE(lines.empty());
-        EXPECT_EQ(monitor(id), running); // updated in place
+        ASSERT_EQ(monitor(id), running); // updated in place
+        EXPECT_EQ(running->aggregateID(), aggregate);
         machine->step(2);
         machine->resetOutputStats(usb);
         machine->step(20);
@@ -135,10 +137,10 @@ TEST_F(TapMonitorTest, FollowsItsPairAndDeviceAndGoesWhenUnwanted)
     EXPECT_EQ(monitor(id)->tapUUID(), engine->tapUUID(pairs[0].id));
 
     // Another pair or another device means a new monitor.
-    TapMonitor* first = monitor(id);
+    const ObjectID first = monitor(id)->aggregateID();
     sync({ { id, usb, 1.0f, 0, 1, 1 } });
     ASSERT_TRUE(monitor(id));
-    EXPECT_NE(monitor(id), first);
+    EXPECT_NE(monitor(id)->aggregateID(), first);
     EXPECT_EQ(monitor(id)->tapUUID(), engine->tapUUID(pairs[1].id));
     sync({ { id, speakers, 1.0f, 0, 1, 1 } });
     ASSERT_TRUE(monitor(id));
