@@ -53,8 +53,7 @@ void TapMonitor::start(const Uuid& tapUUID)
     const double inRate = firstStreamRate(aggregateID_, Scope::input);
     double outRate = firstStreamRate(aggregateID_, Scope::output);
     if (std::fabs(outRate - inRate) > 0.5 && inRate > 0) {
-        const PropertyAddress nominalRate { fourCC("nsrt"), Scope::global, 0 };
-        hardware().setPropertyData(aggregateID_, nominalRate, sizeof inRate, &inRate);
+        CA::write(aggregateID_, { fourCC("nsrt"), Scope::global, 0 }, inRate);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         outRate = firstStreamRate(aggregateID_, Scope::output);
     }
