@@ -1,0 +1,88 @@
+// The mixer engine: taps every application and the whole system with its own process tap, captures
+// hardware inputs, mixes each pair with per-source gains and a device volume into a loopback sink
+// inside a private aggregate, and republishes the sink under the virtual device's name.
+#pragma once
+
+#include "Audio/AudioEngineProtocol.h"
+#include "Audio/MixerCallback.h"
+#include "Platform/HardwareLayer.h"
+#include "Platform/Uuid.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class InputCapture;
+class MonitorUnit;
+class Recorder;
+
+class DeviceEngine : public AudioEngineProtocol {
+public:
+    DeviceEngine();
+    ~DeviceEngine() override;
+    DeviceEngine(const DeviceEngine&) = delete;
+    DeviceEngine& operator=(const DeviceEngine&) = delete;
+
+    bool isRunning() const override { return mixerAggID != 0; }
+    std::string aggregateUID() const override { return aggregateUID_; }
+    StartResult start(const std::string& deviceName, const std::string& sourceKeySeed,
+        const std::string& clockDeviceUID, const std::string& sinkUID, const std::vector<PairSpec>& pairs,
+        const std::vector<SourceSpec>& sources, bool muteSources,
+        const std::map<std::string, double>& gains) override;
+    void stop() override;
+    void setSourceGain(const std::string& key, double gain) override;
+    void setDeviceVolume(double volume) override;
+    void syncMonitors(const std::vector<MonitorSpec>& specs, const LogSink& log) override;
+    std::map<Uuid, std::vector<float>> monitorLevels() override;
+    DeliveryLevels deliveryLevels() override;
+
+    // Feeds pair 0 of the mix to a new recording; passes the recorder's error on.
+    void startRecording(const std::filesystem::path& url, double sampleRate);
+    // Ends the feed; the finished file, or none without a recording.
+    std::optional<std::filesystem::path> stopRecording();
+    bool hasRecorder() const { return recorder_ != nullptr; }
+
+    ObjectID mixerAggID = 0;
+    ObjectID publicAggID = 0;
+    std::vector<ObjectID> tapIDs;
+
+    // Read-only views for diagnostics and tests.
+    const std::vector<std::string>& sourceKeysInOrder() const { return sourceKeysInOrder_; }
+    const std::vector<int>& tapStreams() const { return tapStreams_; }
+    const std::vector<std::shared_ptr<InputCapture>>& inputUnits() const { return inputUnits_; }
+    const std::vector<std::vector<MixLink>>& leftPlans() const { return leftPlans_; }
+    const std::vector<std::vector<MixLink>>& rightPlans() const { return rightPlans_; }
+    float targetGain(int slot) const;
+    float deviceVolume() const { return shared_.deviceVolume.load(std::memory_order_relaxed); }
+    bool hasGains() const { return hasGains_; }
+
+private:
+    void cleanupTaps();
+    ObjectID makeTap(const SourceSpec& source, const std::string& deviceName, bool muteSources, Uuid& uuid);
+    std::vector<int> readTapStreams(ObjectID sinkID, size_t sourceCount) const;
+    void registerCallback(MixerSetup setup, const std::array<float, MixerLimits::gainSlots>& currentGains,
+        OSStatus& ioStatus);
+    void sweepStaleDevices(const std::string& deviceName);
+    void publishSnapshot();
+    void dropMonitor(const Uuid& id);
+    std::optional<std::filesystem::path> stopRecorder();
+
+    std::string aggregateUID_;
+    std::string publicUID_; // the public device this engine runs now, "" when none
+    std::string mixerUID_;
+    std::map<Uuid, std::shared_ptr<MonitorUnit>> monitors_;
+    std::map<std::string, std::shared_ptr<InputCapture>> inputCaptures_;
+    std::vector<std::shared_ptr<InputCapture>> inputUnits_;
+    std::unique_ptr<Recorder> recorder_;
+    std::vector<std::string> sourceKeysInOrder_;
+    std::vector<int> tapStreams_;
+    std::vector<std::vector<MixLink>> leftPlans_, rightPlans_;
+    std::optional<IOProcID> mixerProcID_;
+    bool hasGains_ = false;
+    MixerShared shared_;
+    std::unique_ptr<MixerCallback> callback_; // alive while the mixer callback may run
+};
