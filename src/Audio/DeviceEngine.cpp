@@ -26,29 +26,11 @@ float clampGain(double value)
     return value < 0 ? 0.0f : float(value);
 }
 
-std::string prefix(const std::string& text, size_t count) { return text.substr(0, std::min(count, text.size())); }
-
-std::string rand6() { return prefix(Uuid::random().string(), 6); }
-
 bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
-template <typename T> void setProperty(ObjectID object, FourCharCode selector, uint32_t element, T value)
+void writeOutput(ObjectID object, const char (&selector)[5], uint32_t element, auto value)
 {
-    hardware().setPropertyData(object, { selector, Scope::output, element }, sizeof(T), &value);
-}
-
-std::vector<ObjectID> readStreams(ObjectID device, FourCharCode scope)
-{
-    const PropertyAddress address { fourCC("stm#"), scope, 0 };
-    uint32_t size = 0;
-    if (!hardware().hasProperty(device, address) || hardware().getPropertyDataSize(device, address, &size) != 0
-        || size < sizeof(ObjectID))
-        return {};
-    std::vector<ObjectID> ids(size / sizeof(ObjectID), 0);
-    if (hardware().getPropertyData(device, address, &size, ids.data()) != 0)
-        return {};
-    ids.resize(size / sizeof(ObjectID));
-    return ids;
+    CA::write(object, PropertyAddress { fourCC(selector), Scope::output, element }, value);
 }
 }
 
@@ -118,24 +100,8 @@ StartResult DeviceEngine::start(const std::string& deviceName, const std::string
         tapUUIDs.push_back(uuid);
     }
 
-    const std::string seed8 = prefix(sourceKeySeed, 8);
-    const std::string mixerUID = "Quilder-Mix-" + seed8 + "-" + rand6();
-    nlohmann::json description = {
-        { "name", "Tavrine Mixer" },
-        { "uid", mixerUID },
-        { "private", true },
-        { "stacked", false },
-        { "master", sink->uid },
-        { "clock", sink->uid },
-        { "subdevices", nlohmann::json::array({ { { "uid", sink->uid }, { "drift", true } } }) },
-        { "tapautostart", true },
-    };
-    if (!tapUUIDs.empty()) {
-        auto taps = nlohmann::json::array();
-        for (const Uuid& uuid : tapUUIDs)
-            taps.push_back({ { "uid", uuid.string() }, { "drift", true } });
-        description["taps"] = taps;
-    }
+    const std::string mixerUID = AudioSystem::mixerAggregateUID(sourceKeySeed);
+    const auto description = AudioSystem::mixerAggregateDescription(mixerUID, sink->uid, tapUUIDs);
     ObjectID mixer = 0;
     const OSStatus created = hardware().createAggregateDevice(description, &mixer);
     if (created != 0 || mixer == 0) {
@@ -145,11 +111,11 @@ StartResult DeviceEngine::start(const std::string& deviceName, const std::string
     mixerAggID = mixer;
     mixerUID_ = mixerUID;
     LiveAggregates::add(mixerUID_);
-    setProperty(mixerAggID, fourCC("volm"), 0, 1.0f);
-    setProperty(mixerAggID, fourCC("mute"), 0, uint32_t(0));
-    setProperty(mixerAggID, fourCC("volm"), 1, 1.0f);
-    setProperty(mixerAggID, fourCC("mute"), 1, uint32_t(0));
-    setProperty(sink->id, fourCC("volm"), 0, 1.0f);
+    writeOutput(mixerAggID, "volm", 0, 1.0f);
+    writeOutput(mixerAggID, "mute", 0, uint32_t(0));
+    writeOutput(mixerAggID, "volm", 1, 1.0f);
+    writeOutput(mixerAggID, "mute", 1, uint32_t(0));
+    writeOutput(sink->id, "volm", 0, 1.0f);
 
     tapStreams_ = readTapStreams(sink->id, sources.size());
     const int outputChannels = CA::channelCount(mixerAggID, Scope::output);
@@ -206,7 +172,7 @@ StartResult DeviceEngine::start(const std::string& deviceName, const std::string
 
     sweepStaleDevices(deviceName);
 
-    const std::string publicUID = "Quilder-" + seed8 + "-" + rand6();
+    const std::string publicUID = AudioSystem::publicAggregateUID(sourceKeySeed);
     int inputChannels = 0;
     try {
         publicAggID = AudioSystem::createPassthroughAggregate(deviceName, publicUID, sink->uid);
@@ -222,22 +188,14 @@ StartResult DeviceEngine::start(const std::string& deviceName, const std::string
 
 ObjectID DeviceEngine::makeTap(const SourceSpec& source, const std::string& deviceName, bool muteSources, Uuid& uuid)
 {
-    TapDescription tap;
-    tap.name = "Tavrine · " + deviceName + " · " + source.key;
-    uuid = Uuid::random();
-    tap.uuid = uuid.string();
-    if (!source.isGlobal && !source.processObjectIDs.empty()) {
-        tap.processes = source.processObjectIDs;
-    } else {
-        tap.exclusive = true;
-        tap.processes = AudioSystem::globalTapExclusions();
-    }
-    tap.isPrivate = false;
-    tap.processRestoreOff = true;
-    tap.muteBehavior = muteSources ? 1 : 0;
+    const std::string name = AudioSystem::tapName(deviceName, source.key);
+    const TapDescription tap = !source.isGlobal && !source.processObjectIDs.empty()
+        ? AudioSystem::processTapDescription(source.processObjectIDs, name, muteSources)
+        : AudioSystem::wholeSystemTapDescription(AudioSystem::wholeSystemExclusions(), name, muteSources);
+    uuid = Uuid::parse(tap.uuid).value_or(Uuid {});
     ObjectID id = 0;
     const OSStatus status = hardware().createProcessTap(tap, &id);
-    if (status != 0 || id == 0)
+    if (status != HwStatus::ok || id == 0)
         throw CAError::status(status, "创建音频 Tap");
     return id;
 }
@@ -249,7 +207,7 @@ std::vector<int> DeviceEngine::readTapStreams(ObjectID sinkID, size_t sourceCoun
     std::vector<int> result;
     const int sinkIn = CA::channelCount(sinkID, Scope::input);
     int before = 0;
-    const auto streams = readStreams(mixerAggID, Scope::input);
+    const auto streams = CA::readObjectList(mixerAggID, { fourCC("stm#"), Scope::input, 0 });
     for (size_t i = 0; i < streams.size(); ++i) {
         if (before >= sinkIn && result.size() < sourceCount)
             result.push_back(int(i));
@@ -375,12 +333,10 @@ void DeviceEngine::setDeviceVolume(double volume)
 
 DeliveryLevels DeviceEngine::deliveryLevels()
 {
-    auto [levels, peak] = shared_.level.snapshot();
-    if (levels.size() < 8)
-        levels.resize(8, 0.0f);
-    if (peak.size() < 8)
-        peak.resize(8, 0.0f);
-    return DeliveryLevels { std::move(levels), std::move(peak) };
+    auto snapshot = shared_.level.snapshot();
+    DeliveryLevels result { std::move(snapshot.levels), std::move(snapshot.peak) };
+    result.pad();
+    return result;
 }
 
 void DeviceEngine::startRecording(const std::filesystem::path& url, double sampleRate)

@@ -101,6 +101,6 @@ std::map<Uuid, std::vector<float>> DeviceEngine::monitorLevels()
 {
     std::map<Uuid, std::vector<float>> result;
     for (const auto& [id, unit] : monitors_)
-        result[id] = unit->level.snapshot().first;
+        result[id] = unit->level.snapshot().levels;
     return result;
 }
