@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Audio/AudioEngineProtocol.h"
+#include "Audio/MixLink.h"
 #include "Audio/MixerCallback.h"
 #include "Platform/HardwareLayer.h"
 #include "Platform/Uuid.h"

@@ -2,8 +2,8 @@
 // device volume, clips, writes the sink's output channels, meters, and feeds the recorder and monitors.
 #pragma once
 
-#include "Audio/AudioEngineProtocol.h"
 #include "Audio/LevelStore.h"
+#include "Audio/MixLink.h"
 #include "Platform/HardwareLayer.h"
 
 #include <array>
