@@ -11,7 +11,6 @@
 using namespace MixerLimits;
 
 namespace {
-constexpr int mixStride = 2 * maxPairs; // samples per frame in the mix scratch
 constexpr int stereoBlock = 2 * maxFrames;
 
 inline float clip(float x)
@@ -24,6 +23,46 @@ inline float clip(float x)
 }
 
 inline float peakOf(float a, float v) { return std::max(a, std::fabs(v)); }
+
+// One smoothing step of a gain towards its target.
+inline float ramp(float current, float target) { return current + (target - current) * smoothingStep; }
+
+// acc[f] (+)= g * x[f * stride] over n frames; returns the largest |g * x| seen. Four independent
+// lanes keep the loop free of a serial dependency; the largest value does not depend on the order.
+template <bool first> float accumulate(float* acc, const float* x, int stride, float g, int n)
+{
+    float pk[4] = { 0, 0, 0, 0 };
+    int f = 0;
+    for (; f + 4 <= n; f += 4)
+        for (int k = 0; k < 4; ++k) {
+            const float v = g * x[size_t(f + k) * stride];
+            acc[f + k] = (first ? 0.0f : acc[f + k]) + v;
+            pk[k] = peakOf(pk[k], v);
+        }
+    for (; f < n; ++f) {
+        const float v = g * x[size_t(f) * stride];
+        acc[f] = (first ? 0.0f : acc[f]) + v;
+        pk[0] = peakOf(pk[0], v);
+    }
+    return std::max(std::max(pk[0], pk[1]), std::max(pk[2], pk[3]));
+}
+
+// x[f] = clip(B * x[f]) over n frames; returns the largest |x[f]| after clipping.
+float scaleAndClip(float* x, float B, int n, float level)
+{
+    float pk[4] = { level, level, level, level };
+    int f = 0;
+    for (; f + 4 <= n; f += 4)
+        for (int k = 0; k < 4; ++k) {
+            x[f + k] = clip(B * x[f + k]);
+            pk[k] = peakOf(pk[k], x[f + k]);
+        }
+    for (; f < n; ++f) {
+        x[f] = clip(B * x[f]);
+        pk[0] = peakOf(pk[0], x[f]);
+    }
+    return std::max(std::max(pk[0], pk[1]), std::max(pk[2], pk[3]));
+}
 }
 
 MixerShared::MixerShared()
@@ -69,8 +108,7 @@ MixerCallback::MixerCallback(
     feeds_.resize(links_.size());
     master_ = shared_.deviceVolume.load(std::memory_order_relaxed) * masterFactor;
     inputScratch_.assign(size_t(std::max<size_t>(inputUnits_.size(), 1)) * stereoBlock, 0.0f);
-    mixScratch_.assign(size_t(maxFrames) * mixStride, 0.0f);
-    sums_.assign(size_t(2) * maxFrames, 0.0f);
+    mix_.assign(size_t(2 * maxPairs) * maxFrames, 0.0f);
     sourcePeaks_.assign(sourcePeakCount, 0.0f);
     channelLevels_.assign(channelLevelCount, 0.0f);
 }
@@ -112,15 +150,19 @@ void MixerCallback::operator()(const AudioBufferList* input, AudioBufferList* ou
     std::fill(sourcePeaks_.begin(), sourcePeaks_.end(), 0.0f);
     std::fill_n(channelLevels_.begin(), 2 * pairs_, 0.0f);
     resolveFeeds(input);
-    const bool rec = shared_.recActive.load(std::memory_order_relaxed) && !shared_.recScratch.empty();
 
-    // Once every gain sits at its target the per-frame ramp is the identity, so the cheaper
-    // pair-by-pair pass gives the same samples.
-    if (gainsSteady(target, master_))
-        mixSteady(n, master_, rec, out, ch);
+    // Once no gain moves any more (each step would leave it unchanged) a pair-by-pair pass with
+    // constant gains gives the very same samples as the frame-by-frame ramp.
+    if (gainsSettled(target, master_))
+        mixSettled(n, master_);
     else
-        mixRamping(n, target, master_, rec, out, ch);
+        mixRamping(n, target, master_);
 
+    const bool rec = shared_.recActive.load(std::memory_order_relaxed) && !shared_.recScratch.empty();
+    for (int p = 0; p < pairs_; ++p)
+        finishPair(p, n, out, ch, rec);
+    if (rec && pairs_ == 0) // no pair 0: record silence rather than an older cycle
+        std::fill_n(shared_.recScratch.begin(), 2 * n, 0.0f);
     if (rec) {
         std::lock_guard lock(shared_.recLock);
         if (shared_.recorder)
@@ -154,129 +196,123 @@ void MixerCallback::resolveFeeds(const AudioBufferList* input)
     }
 }
 
-bool MixerCallback::gainsSteady(float target, float master)
+bool MixerCallback::gainsSettled(float target, float master) const
 {
-    bool steady = master == target;
-    for (int j : usedSlots_) {
-        const float g = shared_.targetGains[j].load(std::memory_order_relaxed);
-        steadyGains_[j] = g;
-        steady = steady && current_[j] == g;
-    }
-    return steady;
-}
-
-void MixerCallback::writeFrame(int p, int f, float left, float right, bool rec, float* out, int ch)
-{
-    if (p == 0 && rec) {
-        shared_.recScratch[2 * f] = left;
-        shared_.recScratch[2 * f + 1] = right;
-    }
-    mixScratch_[size_t(f) * mixStride + 2 * p] = left;
-    mixScratch_[size_t(f) * mixStride + 2 * p + 1] = right;
-    if (2 * p < ch)
-        out[size_t(f) * ch + 2 * p] = left;
-    if (2 * p + 1 < ch)
-        out[size_t(f) * ch + 2 * p + 1] = right;
+    if (ramp(master, target) != master)
+        return false;
+    for (int j : usedSlots_)
+        if (ramp(current_[j], shared_.targetGains[j].load(std::memory_order_relaxed)) != current_[j])
+            return false;
+    return true;
 }
 
 // Frame by frame, exactly as the gains move: every evaluation of a tap link that finds data steps
 // its source's current gain once.
-void MixerCallback::mixRamping(int n, float target, float& master, bool rec, float* out, int ch)
+void MixerCallback::mixRamping(int n, float target, float& master)
 {
     float B = master;
     for (int f = 0; f < n; ++f) {
-        B = B + (target - B) * smoothingStep;
+        B = ramp(B, target);
         for (int p = 0; p < pairs_; ++p) {
-            float sum[2];
             for (int side = 0; side < 2; ++side) {
-                float s = 0.0f;
+                float sum = 0.0f;
                 for (int i = sideBegin_[2 * p + side]; i < sideBegin_[2 * p + side + 1]; ++i) {
                     const Feed& feed = feeds_[i];
                     if (!feed.data)
                         continue;
                     const Link& link = links_[i];
                     if (link.input) {
-                        s += feed.data[2 * f];
+                        sum += feed.data[2 * f];
                         continue;
                     }
                     const int j = link.index;
                     float g = 1.0f;
                     if (j < gainSlots) {
-                        g = shared_.targetGains[j].load(std::memory_order_relaxed);
-                        current_[j] = current_[j] + (g - current_[j]) * smoothingStep;
+                        current_[j] = ramp(current_[j], shared_.targetGains[j].load(std::memory_order_relaxed));
                         g = current_[j];
                     }
                     const float v = g * feed.data[size_t(f) * feed.stride];
-                    s += v;
+                    sum += v;
                     if (2 * j + 1 < sourcePeakCount)
                         sourcePeaks_[2 * j + side] = peakOf(sourcePeaks_[2 * j + side], v);
                 }
-                sum[side] = s;
+                const float value = clip(B * sum);
+                pairSide(p, side)[f] = value;
+                channelLevels_[2 * p + side] = peakOf(channelLevels_[2 * p + side], value);
             }
-            const float left = clip(B * sum[0]);
-            const float right = clip(B * sum[1]);
-            writeFrame(p, f, left, right, rec, out, ch);
-            channelLevels_[2 * p] = peakOf(channelLevels_[2 * p], left);
-            channelLevels_[2 * p + 1] = peakOf(channelLevels_[2 * p + 1], right);
         }
     }
+    for (int p = 0; p < pairs_; ++p)
+        written_[p] = std::max(written_[p], n);
     master = B;
 }
 
-// Pair by pair and link by link with constant gains; sums are built in link order, as above.
-void MixerCallback::mixSteady(int n, float B, bool rec, float* out, int ch)
+// Sums one side link by link into acc, in link order as the frame-by-frame mix does; false when
+// no link found data (acc is then left as it was).
+bool MixerCallback::sumSide(int p, int side, int n, float* acc)
 {
-    float* sums[2] = { sums_.data(), sums_.data() + maxFrames };
-    for (int p = 0; p < pairs_; ++p) {
-        for (int side = 0; side < 2; ++side) {
-            float* acc = sums[side];
-            std::fill_n(acc, n, 0.0f);
-            for (int i = sideBegin_[2 * p + side]; i < sideBegin_[2 * p + side + 1]; ++i) {
-                const Feed& feed = feeds_[i];
-                if (!feed.data)
-                    continue;
-                const Link& link = links_[i];
-                const float* x = feed.data;
-                const int stride = feed.stride;
-                if (link.input) {
-                    for (int f = 0; f < n; ++f)
-                        acc[f] += x[2 * f];
-                    continue;
-                }
-                const int j = link.index;
-                const float g = j < gainSlots ? steadyGains_[j] : 1.0f;
-                float pk[4] = { 0, 0, 0, 0 };
-                int f = 0;
-                for (; f + 4 <= n; f += 4) {
-                    for (int k = 0; k < 4; ++k) {
-                        const float v = g * x[size_t(f + k) * stride];
-                        acc[f + k] += v;
-                        pk[k] = peakOf(pk[k], v);
-                    }
-                }
-                for (; f < n; ++f) {
-                    const float v = g * x[size_t(f) * stride];
-                    acc[f] += v;
-                    pk[0] = peakOf(pk[0], v);
-                }
-                if (2 * j + 1 < sourcePeakCount) {
-                    float& peak = sourcePeaks_[2 * j + side];
-                    for (float v : pk)
-                        peak = std::max(peak, v);
-                }
-            }
-        }
-        float levels[2] = { channelLevels_[2 * p], channelLevels_[2 * p + 1] };
-        for (int f = 0; f < n; ++f) {
-            const float left = clip(B * sums[0][f]);
-            const float right = clip(B * sums[1][f]);
-            writeFrame(p, f, left, right, rec, out, ch);
-            levels[0] = peakOf(levels[0], left);
-            levels[1] = peakOf(levels[1], right);
-        }
-        channelLevels_[2 * p] = levels[0];
-        channelLevels_[2 * p + 1] = levels[1];
+    bool any = false;
+    for (int i = sideBegin_[2 * p + side]; i < sideBegin_[2 * p + side + 1]; ++i) {
+        const Feed& feed = feeds_[i];
+        if (!feed.data)
+            continue;
+        const Link& link = links_[i];
+        const int j = link.index;
+        // Hardware inputs carry no gain (1 * x is x) and no source peak.
+        const float g = link.input || j >= gainSlots ? 1.0f : current_[j];
+        const float peak = any ? accumulate<false>(acc, feed.data, feed.stride, g, n)
+                               : accumulate<true>(acc, feed.data, feed.stride, g, n);
+        any = true;
+        if (!link.input && 2 * j + 1 < sourcePeakCount)
+            sourcePeaks_[2 * j + side] = std::max(sourcePeaks_[2 * j + side], peak);
     }
+    return any;
+}
+
+void MixerCallback::mixSettled(int n, float B)
+{
+    for (int p = 0; p < pairs_; ++p) {
+        float* left = pairSide(p, 0);
+        float* right = pairSide(p, 1);
+        const bool hasLeft = sumSide(p, 0, n, left);
+        const bool hasRight = sumSide(p, 1, n, right);
+        if (!hasLeft && !hasRight) {
+            // Nothing feeds the pair: its samples and levels are zero.
+            std::fill_n(left, written_[p], 0.0f);
+            std::fill_n(right, written_[p], 0.0f);
+            written_[p] = 0;
+            continue;
+        }
+        if (!hasLeft)
+            std::fill_n(left, n, 0.0f);
+        if (!hasRight)
+            std::fill_n(right, n, 0.0f);
+        written_[p] = std::max(written_[p], n);
+        channelLevels_[2 * p] = scaleAndClip(left, B, n, channelLevels_[2 * p]);
+        channelLevels_[2 * p + 1] = scaleAndClip(right, B, n, channelLevels_[2 * p + 1]);
+    }
+}
+
+// Pairs beyond the sink's channels are mixed and metered but not written.
+void MixerCallback::finishPair(int p, int n, float* out, int ch, bool rec)
+{
+    const float* left = pairSide(p, 0);
+    const float* right = pairSide(p, 1);
+    if (p == 0 && rec) {
+        float* scratch = shared_.recScratch.data();
+        for (int f = 0; f < n; ++f) {
+            scratch[2 * f] = left[f];
+            scratch[2 * f + 1] = right[f];
+        }
+    }
+    if (written_[p] == 0)
+        return; // the output is already silent
+    if (2 * p < ch)
+        for (int f = 0; f < n; ++f)
+            out[size_t(f) * ch + 2 * p] = left[f];
+    if (2 * p + 1 < ch)
+        for (int f = 0; f < n; ++f)
+            out[size_t(f) * ch + 2 * p + 1] = right[f];
 }
 
 void MixerCallback::feedMonitors(int n)
@@ -286,6 +322,6 @@ void MixerCallback::feedMonitors(int n)
         return;
     for (const auto& unit : shared_.monSnapshot) {
         const int q = std::clamp(unit->pairIndex.load(std::memory_order_relaxed), 0, pairs_ - 1);
-        unit->feed(mixScratch_.data() + 2 * q, mixStride, n);
+        unit->feed(pairSide(q, 0), pairSide(q, 1), n);
     }
 }

@@ -81,10 +81,12 @@ private:
     };
 
     void resolveFeeds(const AudioBufferList* input);
-    bool gainsSteady(float target, float master);
-    void mixRamping(int n, float target, float& master, bool rec, float* out, int ch);
-    void mixSteady(int n, float master, bool rec, float* out, int ch);
-    void writeFrame(int p, int f, float left, float right, bool rec, float* out, int ch);
+    bool gainsSettled(float target, float master) const;
+    void mixRamping(int n, float target, float& master);
+    void mixSettled(int n, float master);
+    bool sumSide(int p, int side, int n, float* acc);
+    void finishPair(int p, int n, float* out, int ch, bool rec);
+    float* pairSide(int p, int side) { return mix_.data() + size_t(2 * p + side) * MixerLimits::maxFrames; }
     void feedMonitors(int n);
 
     MixerShared& shared_;
@@ -99,10 +101,11 @@ private:
 
     std::array<float, MixerLimits::gainSlots> current_ {};
     float master_ = 0;
-    std::array<float, MixerLimits::gainSlots> steadyGains_ {};
     std::vector<float> inputScratch_;
-    std::vector<float> mixScratch_;
-    std::vector<float> sums_; // steady path: one pair's left and right sums
+    // The clipped mix, one block of maxFrames per pair side (pair 0 left, pair 0 right, ...).
+    std::vector<float> mix_;
+    std::array<bool, MixerLimits::maxPairs> silent_ {}; // the pair's blocks hold only zeros
+    std::array<int, MixerLimits::maxPairs> written_ {}; // frames of the pair's blocks that may be non-zero
     std::vector<float> sourcePeaks_;
     std::vector<float> channelLevels_;
 };

@@ -86,12 +86,12 @@ void MonitorUnit::setLive(float volume, int leftSource, int rightSource)
     liveRight_.store(rightSource, std::memory_order_relaxed);
 }
 
-void MonitorUnit::feed(const float* pair, int stride, int n)
+void MonitorUnit::feed(const float* left, const float* right, int n)
 {
     n = std::min(n, capacityFrames);
     for (int f = 0; f < n; ++f) {
-        scratch_[2 * f] = pair[size_t(f) * stride];
-        scratch_[2 * f + 1] = pair[size_t(f) * stride + 1];
+        scratch_[2 * f] = left[f];
+        scratch_[2 * f + 1] = right[f];
     }
     ring.write(scratch_.data(), n);
 }

@@ -29,8 +29,8 @@ public:
     // Values the unit's callback reads every frame; a change is heard from the next frame.
     void setLive(float volume, int leftSource, int rightSource);
 
-    // Mixer cycle: copies n frames of one pair (two samples every `stride` samples) into the ring.
-    void feed(const float* pair, int stride, int n);
+    // Mixer cycle: writes n frames of the monitored pair into the ring.
+    void feed(const float* left, const float* right, int n);
 
     // One cycle of the unit's own device callback.
     void render(AudioBufferList* output);
