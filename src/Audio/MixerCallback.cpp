@@ -47,19 +47,26 @@ template <bool first> float accumulate(float* acc, const float* x, int stride, f
     return std::max(std::max(pk[0], pk[1]), std::max(pk[2], pk[3]));
 }
 
-// x[f] = clip(B * x[f]) over n frames; returns the largest |x[f]| after clipping.
-float scaleAndClip(float* x, float B, int n, float level)
+// x[f] = clip(B * x[f]) over n frames, copied to every stride-th sample of out when out is given;
+// returns the largest |x[f]| after clipping (at least level).
+float scaleAndClip(float* x, float B, int n, float level, float* out, int stride)
 {
     float pk[4] = { level, level, level, level };
     int f = 0;
     for (; f + 4 <= n; f += 4)
         for (int k = 0; k < 4; ++k) {
-            x[f + k] = clip(B * x[f + k]);
-            pk[k] = peakOf(pk[k], x[f + k]);
+            const float v = clip(B * x[f + k]);
+            x[f + k] = v;
+            if (out)
+                out[size_t(f + k) * stride] = v;
+            pk[k] = peakOf(pk[k], v);
         }
     for (; f < n; ++f) {
-        x[f] = clip(B * x[f]);
-        pk[0] = peakOf(pk[0], x[f]);
+        const float v = clip(B * x[f]);
+        x[f] = v;
+        if (out)
+            out[size_t(f) * stride] = v;
+        pk[0] = peakOf(pk[0], v);
     }
     return std::max(std::max(pk[0], pk[1]), std::max(pk[2], pk[3]));
 }
@@ -153,17 +160,15 @@ void MixerCallback::operator()(const AudioBufferList* input, AudioBufferList* ou
 
     // Once no gain moves any more (each step would leave it unchanged) a pair-by-pair pass with
     // constant gains gives the very same samples as the frame-by-frame ramp.
-    if (gainsSettled(target, master_))
-        mixSettled(n, master_);
-    else
+    if (gainsSettled(target, master_)) {
+        mixSettled(n, master_, out, ch);
+    } else {
         mixRamping(n, target, master_);
+        writeOutput(n, out, ch);
+    }
 
-    const bool rec = shared_.recActive.load(std::memory_order_relaxed) && !shared_.recScratch.empty();
-    for (int p = 0; p < pairs_; ++p)
-        finishPair(p, n, out, ch, rec);
-    if (rec && pairs_ == 0) // no pair 0: record silence rather than an older cycle
-        std::fill_n(shared_.recScratch.begin(), 2 * n, 0.0f);
-    if (rec) {
+    if (shared_.recActive.load(std::memory_order_relaxed) && !shared_.recScratch.empty()) {
+        recordPairZero(n);
         std::lock_guard lock(shared_.recLock);
         if (shared_.recorder)
             shared_.recorder->ring.write(shared_.recScratch.data(), std::min(n, maxFrames));
@@ -242,8 +247,8 @@ void MixerCallback::mixRamping(int n, float target, float& master)
             }
         }
     }
-    for (int p = 0; p < pairs_; ++p)
-        written_[p] = std::max(written_[p], n);
+    for (int c = 0; c < 2 * pairs_; ++c)
+        written_[c] = std::max(written_[c], n);
     master = B;
 }
 
@@ -269,50 +274,48 @@ bool MixerCallback::sumSide(int p, int side, int n, float* acc)
     return any;
 }
 
-void MixerCallback::mixSettled(int n, float B)
+void MixerCallback::mixSettled(int n, float B, float* out, int ch)
 {
-    for (int p = 0; p < pairs_; ++p) {
-        float* left = pairSide(p, 0);
-        float* right = pairSide(p, 1);
-        const bool hasLeft = sumSide(p, 0, n, left);
-        const bool hasRight = sumSide(p, 1, n, right);
-        if (!hasLeft && !hasRight) {
-            // Nothing feeds the pair: its samples and levels are zero.
-            std::fill_n(left, written_[p], 0.0f);
-            std::fill_n(right, written_[p], 0.0f);
-            written_[p] = 0;
-            continue;
+    for (int p = 0; p < pairs_; ++p)
+        for (int side = 0; side < 2; ++side) {
+            const int c = 2 * p + side;
+            float* block = pairSide(p, side);
+            if (!sumSide(p, side, n, block)) {
+                // Nothing feeds this side: its samples are zero, and so are its level and output.
+                std::fill_n(block, written_[c], 0.0f);
+                written_[c] = 0;
+                continue;
+            }
+            written_[c] = std::max(written_[c], n);
+            channelLevels_[c] = scaleAndClip(block, B, n, channelLevels_[c], c < ch ? out + c : nullptr, ch);
         }
-        if (!hasLeft)
-            std::fill_n(left, n, 0.0f);
-        if (!hasRight)
-            std::fill_n(right, n, 0.0f);
-        written_[p] = std::max(written_[p], n);
-        channelLevels_[2 * p] = scaleAndClip(left, B, n, channelLevels_[2 * p]);
-        channelLevels_[2 * p + 1] = scaleAndClip(right, B, n, channelLevels_[2 * p + 1]);
-    }
 }
 
 // Pairs beyond the sink's channels are mixed and metered but not written.
-void MixerCallback::finishPair(int p, int n, float* out, int ch, bool rec)
+void MixerCallback::writeOutput(int n, float* out, int ch)
 {
-    const float* left = pairSide(p, 0);
-    const float* right = pairSide(p, 1);
-    if (p == 0 && rec) {
-        float* scratch = shared_.recScratch.data();
-        for (int f = 0; f < n; ++f) {
-            scratch[2 * f] = left[f];
-            scratch[2 * f + 1] = right[f];
-        }
+    for (int c = 0; c < 2 * pairs_ && c < ch; ++c) {
+        if (written_[c] == 0)
+            continue; // the output is already silent
+        const float* block = mix_.data() + size_t(c) * maxFrames;
+        for (int f = 0; f < n; ++f)
+            out[size_t(f) * ch + c] = block[f];
     }
-    if (written_[p] == 0)
-        return; // the output is already silent
-    if (2 * p < ch)
-        for (int f = 0; f < n; ++f)
-            out[size_t(f) * ch + 2 * p] = left[f];
-    if (2 * p + 1 < ch)
-        for (int f = 0; f < n; ++f)
-            out[size_t(f) * ch + 2 * p + 1] = right[f];
+}
+
+void MixerCallback::recordPairZero(int n)
+{
+    float* scratch = shared_.recScratch.data();
+    if (pairs_ == 0) { // no pair 0: record silence rather than an older cycle
+        std::fill_n(scratch, 2 * n, 0.0f);
+        return;
+    }
+    const float* left = pairSide(0, 0);
+    const float* right = pairSide(0, 1);
+    for (int f = 0; f < n; ++f) {
+        scratch[2 * f] = left[f];
+        scratch[2 * f + 1] = right[f];
+    }
 }
 
 void MixerCallback::feedMonitors(int n)

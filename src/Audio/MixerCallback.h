@@ -83,9 +83,10 @@ private:
     void resolveFeeds(const AudioBufferList* input);
     bool gainsSettled(float target, float master) const;
     void mixRamping(int n, float target, float& master);
-    void mixSettled(int n, float master);
+    void mixSettled(int n, float master, float* out, int ch);
     bool sumSide(int p, int side, int n, float* acc);
-    void finishPair(int p, int n, float* out, int ch, bool rec);
+    void writeOutput(int n, float* out, int ch);
+    void recordPairZero(int n);
     float* pairSide(int p, int side) { return mix_.data() + size_t(2 * p + side) * MixerLimits::maxFrames; }
     void feedMonitors(int n);
 
@@ -104,8 +105,8 @@ private:
     std::vector<float> inputScratch_;
     // The clipped mix, one block of maxFrames per pair side (pair 0 left, pair 0 right, ...).
     std::vector<float> mix_;
-    std::array<bool, MixerLimits::maxPairs> silent_ {}; // the pair's blocks hold only zeros
-    std::array<int, MixerLimits::maxPairs> written_ {}; // frames of the pair's blocks that may be non-zero
+    // Per block: how many leading frames may be non-zero (0: the block is silent).
+    std::array<int, 2 * MixerLimits::maxPairs> written_ {};
     std::vector<float> sourcePeaks_;
     std::vector<float> channelLevels_;
 };
