@@ -49,7 +49,7 @@ template <bool first> float accumulate(float* acc, const float* x, int stride, f
 
 // x[f] = clip(B * x[f]) over n frames, copied to every stride-th sample of out when out is given;
 // returns the largest |x[f]| after clipping (at least level).
-float scaleAndClip(float* x, float B, int n, float level, float* out, int stride)
+template <bool toOutput> float scaleAndClip(float* x, float B, int n, float level, float* out, int stride)
 {
     float pk[4] = { level, level, level, level };
     int f = 0;
@@ -57,14 +57,14 @@ float scaleAndClip(float* x, float B, int n, float level, float* out, int stride
         for (int k = 0; k < 4; ++k) {
             const float v = clip(B * x[f + k]);
             x[f + k] = v;
-            if (out)
+            if constexpr (toOutput)
                 out[size_t(f + k) * stride] = v;
             pk[k] = peakOf(pk[k], v);
         }
     for (; f < n; ++f) {
         const float v = clip(B * x[f]);
         x[f] = v;
-        if (out)
+        if constexpr (toOutput)
             out[size_t(f) * stride] = v;
         pk[0] = peakOf(pk[0], v);
     }
@@ -287,7 +287,8 @@ void MixerCallback::mixSettled(int n, float B, float* out, int ch)
                 continue;
             }
             written_[c] = std::max(written_[c], n);
-            channelLevels_[c] = scaleAndClip(block, B, n, channelLevels_[c], c < ch ? out + c : nullptr, ch);
+            channelLevels_[c] = c < ch ? scaleAndClip<true>(block, B, n, channelLevels_[c], out + c, ch)
+                                       : scaleAndClip<false>(block, B, n, channelLevels_[c], nullptr, ch);
         }
 }
 
