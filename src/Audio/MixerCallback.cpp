@@ -27,49 +27,47 @@ inline float peakOf(float a, float v) { return std::max(a, std::fabs(v)); }
 // One smoothing step of a gain towards its target.
 inline float ramp(float current, float target) { return current + (target - current) * smoothingStep; }
 
-// acc[f] (+)= g * x[f * stride] over n frames; returns the largest |g * x| seen. Four independent
-// lanes keep the loop free of a serial dependency; the largest value does not depend on the order.
-template <bool first> float accumulate(float* acc, const float* x, int stride, float g, int n)
+// One link over n frames: v = g * x[f * stride] is added to acc[f] (to 0 for the first link). The
+// last link also finishes the side: acc[f] = clip(B * acc[f]), copied to out[f * outStride] when
+// toOutput. Keeps the largest |v| in srcPeak and the largest finished |acc[f]| in level; four
+// independent lanes keep the loop free of a serial dependency (a maximum does not depend on order).
+template <bool first, bool last, bool toOutput>
+void linkPass(float* acc, const float* x, int stride, float g, int n, float B, float* out, int outStride,
+    float& srcPeak, float& level)
 {
-    float pk[4] = { 0, 0, 0, 0 };
+    float sp[4] = { srcPeak, srcPeak, srcPeak, srcPeak };
+    float lv[4] = { level, level, level, level };
+    const auto one = [&](int f, int k) {
+        const float v = g * x[size_t(f) * stride];
+        float sum = (first ? 0.0f : acc[f]) + v;
+        sp[k] = peakOf(sp[k], v);
+        if constexpr (last) {
+            sum = clip(B * sum);
+            if constexpr (toOutput)
+                out[size_t(f) * outStride] = sum;
+            lv[k] = peakOf(lv[k], sum);
+        }
+        acc[f] = sum;
+    };
     int f = 0;
     for (; f + 4 <= n; f += 4)
-        for (int k = 0; k < 4; ++k) {
-            const float v = g * x[size_t(f + k) * stride];
-            acc[f + k] = (first ? 0.0f : acc[f + k]) + v;
-            pk[k] = peakOf(pk[k], v);
-        }
-    for (; f < n; ++f) {
-        const float v = g * x[size_t(f) * stride];
-        acc[f] = (first ? 0.0f : acc[f]) + v;
-        pk[0] = peakOf(pk[0], v);
-    }
-    return std::max(std::max(pk[0], pk[1]), std::max(pk[2], pk[3]));
+        for (int k = 0; k < 4; ++k)
+            one(f + k, k);
+    for (; f < n; ++f)
+        one(f, 0);
+    srcPeak = std::max(std::max(sp[0], sp[1]), std::max(sp[2], sp[3]));
+    level = std::max(std::max(lv[0], lv[1]), std::max(lv[2], lv[3]));
 }
 
-// x[f] = clip(B * x[f]) over n frames, copied to every stride-th sample of out when out is given;
-// returns the largest |x[f]| after clipping (at least level).
-template <bool toOutput> float scaleAndClip(float* x, float B, int n, float level, float* out, int stride)
-{
-    float pk[4] = { level, level, level, level };
-    int f = 0;
-    for (; f + 4 <= n; f += 4)
-        for (int k = 0; k < 4; ++k) {
-            const float v = clip(B * x[f + k]);
-            x[f + k] = v;
-            if constexpr (toOutput)
-                out[size_t(f + k) * stride] = v;
-            pk[k] = peakOf(pk[k], v);
-        }
-    for (; f < n; ++f) {
-        const float v = clip(B * x[f]);
-        x[f] = v;
-        if constexpr (toOutput)
-            out[size_t(f) * stride] = v;
-        pk[0] = peakOf(pk[0], v);
-    }
-    return std::max(std::max(pk[0], pk[1]), std::max(pk[2], pk[3]));
-}
+using LinkPass = void (*)(float*, const float*, int, float, int, float, float*, int, float&, float&);
+
+// [first][last][toOutput]
+constexpr LinkPass linkPasses[2][2][2] = {
+    { { linkPass<false, false, false>, linkPass<false, false, true> },
+        { linkPass<false, true, false>, linkPass<false, true, true> } },
+    { { linkPass<true, false, false>, linkPass<true, false, true> },
+        { linkPass<true, true, false>, linkPass<true, true, true> } },
+};
 }
 
 MixerShared::MixerShared()
@@ -252,44 +250,49 @@ void MixerCallback::mixRamping(int n, float target, float& master)
     master = B;
 }
 
-// Sums one side link by link into acc, in link order as the frame-by-frame mix does; false when
-// no link found data (acc is then left as it was).
-bool MixerCallback::sumSide(int p, int side, int n, float* acc)
+// Link by link in link order, as the frame-by-frame mix adds them; the last link that finds data
+// also scales, clips, meters and writes the side. False when no link found data.
+bool MixerCallback::mixSide(int c, int n, float B, float* out, int ch)
 {
-    bool any = false;
-    for (int i = sideBegin_[2 * p + side]; i < sideBegin_[2 * p + side + 1]; ++i) {
+    int lastFed = -1;
+    for (int i = sideBegin_[c]; i < sideBegin_[c + 1]; ++i)
+        if (feeds_[i].data)
+            lastFed = i;
+    if (lastFed < 0)
+        return false;
+    float* acc = mix_.data() + size_t(c) * maxFrames;
+    const int side = c % 2;
+    bool first = true;
+    for (int i = sideBegin_[c]; i <= lastFed; ++i) {
         const Feed& feed = feeds_[i];
         if (!feed.data)
             continue;
         const Link& link = links_[i];
         const int j = link.index;
         // Hardware inputs carry no gain (1 * x is x) and no source peak.
-        const float g = link.input || j >= gainSlots ? 1.0f : current_[j];
-        const float peak = any ? accumulate<false>(acc, feed.data, feed.stride, g, n)
-                               : accumulate<true>(acc, feed.data, feed.stride, g, n);
-        any = true;
-        if (!link.input && 2 * j + 1 < sourcePeakCount)
-            sourcePeaks_[2 * j + side] = std::max(sourcePeaks_[2 * j + side], peak);
+        const bool tap = !link.input;
+        const float g = tap && j < gainSlots ? current_[j] : 1.0f;
+        float unused = 0.0f;
+        float& srcPeak = tap && 2 * j + 1 < sourcePeakCount ? sourcePeaks_[2 * j + side] : unused;
+        const bool last = i == lastFed;
+        linkPasses[first][last][last && c < ch](
+            acc, feed.data, feed.stride, g, n, B, out + std::min(c, ch - 1), ch, srcPeak, channelLevels_[c]);
+        first = false;
     }
-    return any;
+    return true;
 }
 
 void MixerCallback::mixSettled(int n, float B, float* out, int ch)
 {
-    for (int p = 0; p < pairs_; ++p)
-        for (int side = 0; side < 2; ++side) {
-            const int c = 2 * p + side;
-            float* block = pairSide(p, side);
-            if (!sumSide(p, side, n, block)) {
-                // Nothing feeds this side: its samples are zero, and so are its level and output.
-                std::fill_n(block, written_[c], 0.0f);
-                written_[c] = 0;
-                continue;
-            }
+    for (int c = 0; c < 2 * pairs_; ++c) {
+        if (mixSide(c, n, B, out, ch)) {
             written_[c] = std::max(written_[c], n);
-            channelLevels_[c] = c < ch ? scaleAndClip<true>(block, B, n, channelLevels_[c], out + c, ch)
-                                       : scaleAndClip<false>(block, B, n, channelLevels_[c], nullptr, ch);
+            continue;
         }
+        // Nothing feeds this side: its samples are zero, and so are its level and output.
+        std::fill_n(mix_.data() + size_t(c) * maxFrames, written_[c], 0.0f);
+        written_[c] = 0;
+    }
 }
 
 // Pairs beyond the sink's channels are mixed and metered but not written.

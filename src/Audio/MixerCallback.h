@@ -84,7 +84,7 @@ private:
     bool gainsSettled(float target, float master) const;
     void mixRamping(int n, float target, float& master);
     void mixSettled(int n, float master, float* out, int ch);
-    bool sumSide(int p, int side, int n, float* acc);
+    bool mixSide(int c, int n, float B, float* out, int ch);
     void writeOutput(int n, float* out, int ch);
     void recordPairZero(int n);
     float* pairSide(int p, int side) { return mix_.data() + size_t(2 * p + side) * MixerLimits::maxFrames; }
