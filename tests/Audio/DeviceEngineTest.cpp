@@ -69,16 +69,18 @@ TEST_F(DeviceEngineTest, AnotherProgramHearsTheToneThroughThePublicDevice)
         EXPECT_EQ(result.ioStatus, 0);
         DeviceProbe probe(result.aggregateID);
         machine->step(20);
+        // The loopback returns a cycle late, so the first cycles may still hold the previous start.
+        const size_t settled = 4 * machine->bufferFrames();
         const float expected = std::min(c.amplitude * c.gain * c.volume * 1.412f, 1.0f);
         SCOPED_TRACE(testing::Message() << c.amplitude << " x " << c.gain << " x " << c.volume);
-        EXPECT_NEAR(probe.peak(0), expected, 2e-3 * expected + 1e-4);
-        EXPECT_NEAR(probe.peak(1), expected, 2e-3 * expected + 1e-4);
+        EXPECT_NEAR(probe.peak(0, settled), expected, 2e-3 * expected + 1e-4);
+        EXPECT_NEAR(probe.peak(1, settled), expected, 2e-3 * expected + 1e-4);
         const auto left = probe.channel(0);
         int crossings = 0;
-        for (size_t f = 1; f < left.size(); ++f)
+        for (size_t f = settled + 1; f < left.size(); ++f)
             crossings += (left[f - 1] < 0) != (left[f] < 0);
-        const double seconds = double(left.size()) / machine->sampleRate();
-        EXPECT_NEAR(crossings / seconds / 2, 440.0, 20.0);
+        const double seconds = double(left.size() - settled) / machine->sampleRate();
+        EXPECT_NEAR(crossings / seconds / 2, 440.0, 10.0);
         engine.stop();
     }
 }

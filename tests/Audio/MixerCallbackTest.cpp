@@ -344,8 +344,9 @@ TEST(MixerCallback, SettledAndRampingCyclesMatchAPlainFrameByFrameMix)
         rig.in.add(2, n);
         std::vector<uint32_t> channels = { 2 };
         for (int s = 0; s < sources; ++s) {
+            // A mono stream must still hold n frames' worth of stereo bytes.
             const uint32_t ch = s == 3 ? 1 : 2;
-            rig.in.add(ch, n);
+            rig.in.add(ch, ch == 1 ? 2 * n : n);
             channels.push_back(ch);
             for (float& v : rig.in.stream(s + 1))
                 v = sample(random);
