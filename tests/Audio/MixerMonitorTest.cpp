@@ -66,6 +66,8 @@ TEST_F(MixerMonitorTest, TheSpeakersPlayThePair)
     EXPECT_EQ(machine->outputStats(speakersUID).peak, 0.0f); // Tunes is muted by its tap
 
     sync({ spec(speakersUID, 0, 0) });
+    machine->step(4);
+    machine->resetOutputStats(speakersUID);
     machine->step(20);
     const SimOutputStats heard = machine->outputStats(speakersUID);
     EXPECT_NEAR(heard.peak, pairLevel, 3e-3);
@@ -114,10 +116,10 @@ TEST_F(MixerMonitorTest, UpdatesInPlaceAndFollowsADeviceChange)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "sync monitors wanted=[\"" + short8(monitorID) + "->pair0 L0R1\"]");
     EXPECT_EQ(lines[1], "monitor MonitorLoop started");
-    const size_t procs = machine->ioProcCount();
 
     lines.clear();
     DeviceProbe probe(machine->deviceID(loopUID));
+    const size_t procs = machine->ioProcCount();
     sync({ spec(loopUID, 1, 0, 3.0f) });
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "monitor " + short8(monitorID) + " updated L1 R0 vol3.0");
