@@ -19,6 +19,8 @@ namespace {
 std::atomic<long> allocations { 0 };
 }
 
+// Counts every allocation of the program; the cycle's share must stay 0.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
