@@ -288,14 +288,8 @@ void DeviceEngine::stop()
 
     cleanupTaps();
 
-    for (auto& [key, capture] : inputCaptures_) {
-        if (capture->devID != 0 && capture->procID) {
-            hardware().stopDevice(capture->devID, *capture->procID);
-            hardware().destroyIOProc(capture->devID, *capture->procID);
-        }
-        capture->procID.reset();
-        capture->devID = 0;
-    }
+    for (auto& [key, capture] : inputCaptures_)
+        capture->stop();
     inputCaptures_.clear();
     inputUnits_.clear();
 
