@@ -13,14 +13,8 @@ using namespace MixerLimits;
 namespace {
 constexpr int stereoBlock = 2 * maxFrames;
 
-inline float clip(float x)
-{
-    if (x >= 1.0f)
-        return 1.0f;
-    if (x < -1.0f)
-        return -1.0f;
-    return x;
-}
+// 1 and above become 1, below -1 become -1 (branch-free; a NaN stays NaN).
+inline float clip(float x) { return std::min(std::max(x, -1.0f), 1.0f); }
 
 inline float peakOf(float a, float v) { return std::max(a, std::fabs(v)); }
 
@@ -31,42 +25,49 @@ inline float ramp(float current, float target) { return current + (target - curr
 // last link also finishes the side: acc[f] = clip(B * acc[f]), copied to out[f * outStride] when
 // toOutput. Keeps the largest |v| in srcPeak and the largest finished |acc[f]| in level; four
 // independent lanes keep the loop free of a serial dependency (a maximum does not depend on order).
-template <bool first, bool last, bool toOutput>
+template <bool first, bool last, bool toOutput, int fixedStride>
 void linkPass(float* acc, const float* x, int stride, float g, int n, float B, float* out, int outStride,
     float& srcPeak, float& level)
 {
+    if constexpr (fixedStride > 0)
+        stride = fixedStride;
     float sp[4] = { srcPeak, srcPeak, srcPeak, srcPeak };
     float lv[4] = { level, level, level, level };
-    const auto one = [&](int f, int k) {
-        const float v = g * x[size_t(f) * stride];
-        float sum = (first ? 0.0f : acc[f]) + v;
-        sp[k] = peakOf(sp[k], v);
-        if constexpr (last) {
-            sum = clip(B * sum);
-            if constexpr (toOutput)
-                out[size_t(f) * outStride] = sum;
-            lv[k] = peakOf(lv[k], sum);
-        }
-        acc[f] = sum;
-    };
     int f = 0;
+    const auto block = [&](int count) {
+        float v[4], sum[4];
+        for (int k = 0; k < count; ++k) {
+            v[k] = g * x[size_t(f + k) * stride];
+            sum[k] = (first ? 0.0f : acc[f + k]) + v[k];
+            sp[k] = peakOf(sp[k], v[k]);
+        }
+        if constexpr (last)
+            for (int k = 0; k < count; ++k) {
+                sum[k] = clip(B * sum[k]);
+                lv[k] = peakOf(lv[k], sum[k]);
+                if constexpr (toOutput)
+                    out[size_t(f + k) * outStride] = sum[k];
+            }
+        for (int k = 0; k < count; ++k)
+            acc[f + k] = sum[k];
+    };
     for (; f + 4 <= n; f += 4)
-        for (int k = 0; k < 4; ++k)
-            one(f + k, k);
+        block(4);
     for (; f < n; ++f)
-        one(f, 0);
+        block(1);
     srcPeak = std::max(std::max(sp[0], sp[1]), std::max(sp[2], sp[3]));
     level = std::max(std::max(lv[0], lv[1]), std::max(lv[2], lv[3]));
 }
 
 using LinkPass = void (*)(float*, const float*, int, float, int, float, float*, int, float&, float&);
 
-// [first][last][toOutput]
+// [first][last][toOutput]; stereo streams (stride 2) get their own copy.
+template <int stride>
 constexpr LinkPass linkPasses[2][2][2] = {
-    { { linkPass<false, false, false>, linkPass<false, false, true> },
-        { linkPass<false, true, false>, linkPass<false, true, true> } },
-    { { linkPass<true, false, false>, linkPass<true, false, true> },
-        { linkPass<true, true, false>, linkPass<true, true, true> } },
+    { { linkPass<false, false, false, stride>, linkPass<false, false, true, stride> },
+        { linkPass<false, true, false, stride>, linkPass<false, true, true, stride> } },
+    { { linkPass<true, false, false, stride>, linkPass<true, false, true, stride> },
+        { linkPass<true, true, false, stride>, linkPass<true, true, true, stride> } },
 };
 }
 
@@ -275,7 +276,8 @@ bool MixerCallback::mixSide(int c, int n, float B, float* out, int ch)
         float unused = 0.0f;
         float& srcPeak = tap && 2 * j + 1 < sourcePeakCount ? sourcePeaks_[2 * j + side] : unused;
         const bool last = i == lastFed;
-        linkPasses[first][last][last && c < ch](
+        const auto& passes = feed.stride == 2 ? linkPasses<2> : linkPasses<0>;
+        passes[first][last][last && c < ch](
             acc, feed.data, feed.stride, g, n, B, out + std::min(c, ch - 1), ch, srcPeak, channelLevels_[c]);
         first = false;
     }
