@@ -150,15 +150,25 @@ void cases(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_MixerCycle)->Apply(cases);
 BENCHMARK(BM_PlainLoop)->Apply(cases);
 
-// Keeps each run's time per iteration so that main can print the ratios.
+// Keeps each case's time per iteration so that main can print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-                timings[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        // With repetitions: the median, or else the fastest repetition.
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.str();
+            const double time = run.GetAdjustedCPUTime();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median")
+                    timings[name] = time;
+            } else if (!timings.count(name) || time < timings[name]) {
+                timings[name] = time;
+            }
+        }
     }
 };
 }
