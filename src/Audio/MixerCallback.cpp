@@ -21,42 +21,67 @@ inline float peakOf(float a, float v) { return std::max(a, std::fabs(v)); }
 // One smoothing step of a gain towards its target.
 inline float ramp(float current, float target) { return current + (target - current) * smoothingStep; }
 
+// Four frames at a time in one register; each lane computes exactly what the scalar code does.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneBits = int32_t __attribute__((vector_size(16)));
+
+inline Lanes lanes(float v) { return Lanes { v, v, v, v }; }
+inline Lanes loadLanes(const float* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void storeLanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+inline Lanes maxLanes(Lanes a, Lanes b) { return a < b ? b : a; } // std::max per lane
+inline Lanes minLanes(Lanes a, Lanes b) { return b < a ? b : a; } // std::min per lane
+inline Lanes absLanes(Lanes a) { return Lanes(LaneBits(a) & 0x7fffffff); }
+inline Lanes clipLanes(Lanes x) { return minLanes(maxLanes(x, lanes(-1.0f)), lanes(1.0f)); }
+inline float largest(Lanes v) { return std::max(std::max(v[0], v[1]), std::max(v[2], v[3])); }
+
 // One link over n frames: v = g * x[f * stride] is added to acc[f] (to 0 for the first link). The
 // last link also finishes the side: acc[f] = clip(B * acc[f]), copied to out[f * outStride] when
-// toOutput. Keeps the largest |v| in srcPeak and the largest finished |acc[f]| in level; four
-// independent lanes keep the loop free of a serial dependency (a maximum does not depend on order).
+// toOutput. Keeps the largest |v| in srcPeak and the largest finished |acc[f]| in level (a largest
+// value does not depend on the order in which the lanes saw them).
 template <bool first, bool last, bool toOutput, int fixedStride>
 void linkPass(float* acc, const float* x, int stride, float g, int n, float B, float* out, int outStride,
     float& srcPeak, float& level)
 {
     if constexpr (fixedStride > 0)
         stride = fixedStride;
-    float sp[4] = { srcPeak, srcPeak, srcPeak, srcPeak };
-    float lv[4] = { level, level, level, level };
+    Lanes sp = lanes(srcPeak);
+    Lanes lv = lanes(level);
     int f = 0;
-    const auto block = [&](int count) {
-        float v[4], sum[4];
-        for (int k = 0; k < count; ++k) {
-            v[k] = g * x[size_t(f + k) * stride];
-            sum[k] = (first ? 0.0f : acc[f + k]) + v[k];
-            sp[k] = peakOf(sp[k], v[k]);
-        }
-        if constexpr (last)
-            for (int k = 0; k < count; ++k) {
-                sum[k] = clip(B * sum[k]);
-                lv[k] = peakOf(lv[k], sum[k]);
-                if constexpr (toOutput)
+    for (; f + 4 <= n; f += 4) {
+        const float* p = x + size_t(f) * stride;
+        const Lanes v = lanes(g) * Lanes { p[0], p[stride], p[2 * stride], p[3 * stride] };
+        Lanes sum = (first ? lanes(0.0f) : loadLanes(acc + f)) + v;
+        sp = maxLanes(sp, absLanes(v));
+        if constexpr (last) {
+            sum = clipLanes(lanes(B) * sum);
+            lv = maxLanes(lv, absLanes(sum));
+            if constexpr (toOutput)
+                for (int k = 0; k < 4; ++k)
                     out[size_t(f + k) * outStride] = sum[k];
-            }
-        for (int k = 0; k < count; ++k)
-            acc[f + k] = sum[k];
-    };
-    for (; f + 4 <= n; f += 4)
-        block(4);
-    for (; f < n; ++f)
-        block(1);
-    srcPeak = std::max(std::max(sp[0], sp[1]), std::max(sp[2], sp[3]));
-    level = std::max(std::max(lv[0], lv[1]), std::max(lv[2], lv[3]));
+        }
+        storeLanes(acc + f, sum);
+    }
+    float spTail = largest(sp);
+    float lvTail = largest(lv);
+    for (; f < n; ++f) {
+        const float v = g * x[size_t(f) * stride];
+        float sum = (first ? 0.0f : acc[f]) + v;
+        spTail = peakOf(spTail, v);
+        if constexpr (last) {
+            sum = clip(B * sum);
+            lvTail = peakOf(lvTail, sum);
+            if constexpr (toOutput)
+                out[size_t(f) * outStride] = sum;
+        }
+        acc[f] = sum;
+    }
+    srcPeak = spTail;
+    level = lvTail;
 }
 
 using LinkPass = void (*)(float*, const float*, int, float, int, float, float*, int, float&, float&);
