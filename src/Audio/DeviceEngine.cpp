@@ -26,7 +26,10 @@ float clampGain(double value)
     return value < 0 ? 0.0f : float(value);
 }
 
-bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+bool startsWith(const std::string& text, const std::string& start)
+{
+    return text.rfind(start, 0) == 0;
+}
 
 void writeOutput(ObjectID object, const char (&selector)[5], uint32_t element, auto value)
 {
@@ -36,7 +39,10 @@ void writeOutput(ObjectID object, const char (&selector)[5], uint32_t element, a
 
 DeviceEngine::DeviceEngine() = default;
 
-DeviceEngine::~DeviceEngine() { stop(); }
+DeviceEngine::~DeviceEngine()
+{
+    stop();
+}
 
 float DeviceEngine::targetGain(int slot) const
 {
@@ -62,8 +68,8 @@ StartResult DeviceEngine::start(const std::string& deviceName, const std::string
     std::vector<std::pair<std::string, std::string>> gainEntries;
     for (const auto& [key, value] : gains)
         gainEntries.emplace_back(key, LogFormat::decimal(value));
-    Log::write("mixer start gains=" + LogFormat::map(gainEntries) + " keys=" + LogFormat::list(sourceKeysInOrder_)
-        + " sink=" + sink->name);
+    Log::write("mixer start gains=" + LogFormat::map(gainEntries)
+        + " keys=" + LogFormat::list(sourceKeysInOrder_) + " sink=" + sink->name);
 
     for (auto& target : shared_.targetGains)
         target.store(1.0f, std::memory_order_relaxed);
@@ -186,7 +192,8 @@ StartResult DeviceEngine::start(const std::string& deviceName, const std::string
     return StartResult { publicAggID, std::max(inputChannels, 0), outputChannels, ioStatus };
 }
 
-ObjectID DeviceEngine::makeTap(const SourceSpec& source, const std::string& deviceName, bool muteSources, Uuid& uuid)
+ObjectID DeviceEngine::makeTap(
+    const SourceSpec& source, const std::string& deviceName, bool muteSources, Uuid& uuid)
 {
     const std::string name = AudioSystem::tapName(deviceName, source.key);
     const TapDescription tap = !source.isGlobal && !source.processObjectIDs.empty()
@@ -225,7 +232,8 @@ void DeviceEngine::registerCallback(
     IOProcID proc = 0;
     ioStatus = hardware().createIOProc(
         mixerAggID,
-        [callback](const AudioTimeStamp&, const AudioBufferList* in, AudioBufferList* out) { (*callback)(in, out); },
+        [callback](
+            const AudioTimeStamp&, const AudioBufferList* in, AudioBufferList* out) { (*callback)(in, out); },
         &proc);
     if (ioStatus != 0 || proc == 0)
         return;
@@ -241,7 +249,8 @@ void DeviceEngine::sweepStaleDevices(const std::string& deviceName)
 {
     int swept = 0;
     for (const AudioDeviceInfo& device : AudioSystem::devices()) {
-        if (device.name != deviceName || !(startsWith(device.uid, "Quilder-") || startsWith(device.uid, "Tavrine-")))
+        if (device.name != deviceName
+            || !(startsWith(device.uid, "Quilder-") || startsWith(device.uid, "Tavrine-")))
             continue;
         if (LiveAggregates::contains(device.uid))
             continue; // another engine of this process runs it

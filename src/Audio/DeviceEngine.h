@@ -65,8 +65,8 @@ private:
     void cleanupTaps();
     ObjectID makeTap(const SourceSpec& source, const std::string& deviceName, bool muteSources, Uuid& uuid);
     std::vector<int> readTapStreams(ObjectID sinkID, size_t sourceCount) const;
-    void registerCallback(MixerSetup setup, const std::array<float, MixerLimits::gainSlots>& currentGains,
-        OSStatus& ioStatus);
+    void registerCallback(
+        MixerSetup setup, const std::array<float, MixerLimits::gainSlots>& currentGains, OSStatus& ioStatus);
     void sweepStaleDevices(const std::string& deviceName);
     void publishSnapshot();
     void dropMonitor(const Uuid& id);

@@ -9,7 +9,10 @@
 #include <set>
 
 namespace {
-std::string short8(const Uuid& id) { return id.string().substr(0, 8); }
+std::string short8(const Uuid& id)
+{
+    return id.string().substr(0, 8);
+}
 }
 
 // The new list is built outside the lock; the replaced one, and with it any unit no longer

@@ -22,9 +22,15 @@ template <typename T> std::string shortest(T value)
 }
 }
 
-std::string LogFormat::decimal(double value) { return shortest(value); }
+std::string LogFormat::decimal(double value)
+{
+    return shortest(value);
+}
 
-std::string LogFormat::decimal(float value) { return shortest(value); }
+std::string LogFormat::decimal(float value)
+{
+    return shortest(value);
+}
 
 std::string LogFormat::list(const std::vector<std::string>& items)
 {

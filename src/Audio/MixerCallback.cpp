@@ -14,30 +14,60 @@ namespace {
 constexpr int stereoBlock = 2 * maxFrames;
 
 // 1 and above become 1, below -1 become -1 (branch-free; a NaN stays NaN).
-inline float clip(float x) { return std::min(std::max(x, -1.0f), 1.0f); }
+inline float clip(float x)
+{
+    return std::min(std::max(x, -1.0f), 1.0f);
+}
 
-inline float peakOf(float a, float v) { return std::max(a, std::fabs(v)); }
+inline float peakOf(float a, float v)
+{
+    return std::max(a, std::fabs(v));
+}
 
 // One smoothing step of a gain towards its target.
-inline float ramp(float current, float target) { return current + (target - current) * smoothingStep; }
+inline float ramp(float current, float target)
+{
+    return current + (target - current) * smoothingStep;
+}
 
 // Four frames at a time in one register; each lane computes exactly what the scalar code does.
 using Lanes = float __attribute__((vector_size(16)));
 using LaneBits = int32_t __attribute__((vector_size(16)));
 
-inline Lanes lanes(float v) { return Lanes { v, v, v, v }; }
+inline Lanes lanes(float v)
+{
+    return Lanes { v, v, v, v };
+}
 inline Lanes loadLanes(const float* p)
 {
     Lanes v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void storeLanes(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
-inline Lanes maxLanes(Lanes a, Lanes b) { return a < b ? b : a; } // std::max per lane
-inline Lanes minLanes(Lanes a, Lanes b) { return b < a ? b : a; } // std::min per lane
-inline Lanes absLanes(Lanes a) { return Lanes(LaneBits(a) & 0x7fffffff); }
-inline Lanes clipLanes(Lanes x) { return minLanes(maxLanes(x, lanes(-1.0f)), lanes(1.0f)); }
-inline float largest(Lanes v) { return std::max(std::max(v[0], v[1]), std::max(v[2], v[3])); }
+inline void storeLanes(float* p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+inline Lanes maxLanes(Lanes a, Lanes b)
+{
+    return a < b ? b : a;
+} // std::max per lane
+inline Lanes minLanes(Lanes a, Lanes b)
+{
+    return b < a ? b : a;
+} // std::min per lane
+inline Lanes absLanes(Lanes a)
+{
+    return Lanes(LaneBits(a) & 0x7fffffff);
+}
+inline Lanes clipLanes(Lanes x)
+{
+    return minLanes(maxLanes(x, lanes(-1.0f)), lanes(1.0f));
+}
+inline float largest(Lanes v)
+{
+    return std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
+}
 
 // One link over n frames: v = g * x[f * stride] is added to acc[f] (to 0 for the first link). The
 // last link also finishes the side: acc[f] = clip(B * acc[f]), copied to out[f * outStride] when
@@ -257,7 +287,8 @@ void MixerCallback::mixRamping(int n, float target, float& master)
                     const int j = link.index;
                     float g = 1.0f;
                     if (j < gainSlots) {
-                        current_[j] = ramp(current_[j], shared_.targetGains[j].load(std::memory_order_relaxed));
+                        current_[j]
+                            = ramp(current_[j], shared_.targetGains[j].load(std::memory_order_relaxed));
                         g = current_[j];
                     }
                     const float v = g * feed.data[size_t(f) * feed.stride];

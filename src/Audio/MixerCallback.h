@@ -59,7 +59,8 @@ struct MixerSetup {
 class MixerCallback {
 public:
     // initialGains: the current gains the start computed (32 slots).
-    MixerCallback(MixerShared& shared, MixerSetup setup, const std::array<float, MixerLimits::gainSlots>& initialGains);
+    MixerCallback(
+        MixerShared& shared, MixerSetup setup, const std::array<float, MixerLimits::gainSlots>& initialGains);
     MixerCallback(const MixerCallback&) = delete;
     MixerCallback& operator=(const MixerCallback&) = delete;
 

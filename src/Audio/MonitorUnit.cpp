@@ -46,8 +46,8 @@ void MonitorUnit::start()
 
     IOProcID proc = 0;
     OSStatus status = hardware().createIOProc(
-        deviceID, [this](const AudioTimeStamp&, const AudioBufferList*, AudioBufferList* out) { render(out); },
-        &proc);
+        deviceID,
+        [this](const AudioTimeStamp&, const AudioBufferList*, AudioBufferList* out) { render(out); }, &proc);
     if (status != HwStatus::ok || proc == 0)
         throw CAError::status(status, "创建监听 IOProc");
     ioProcID = proc;

@@ -29,8 +29,8 @@ TEST(DeviceEngineRealTime, ConcurrentChangesWhileTheCallbacksRun)
     PairSpec mixed = stereoPair(tunesKey);
     mixed.left.push_back({ sources[1].key, 0 });
     const auto start = [&] {
-        return engine.start("Studio", "5EED", "", sinkUID, { mixed, stereoPair(sources[1].key) }, sources, false,
-            { { tunesKey, 0.5 } });
+        return engine.start("Studio", "5EED", "", sinkUID, { mixed, stereoPair(sources[1].key) }, sources,
+            false, { { tunesKey, 0.5 } });
     };
     StartResult result = start();
     ASSERT_EQ(result.ioStatus, 0);
@@ -57,7 +57,8 @@ TEST(DeviceEngineRealTime, ConcurrentChangesWhileTheCallbacksRun)
             if (recording)
                 engine.stopRecording();
             else
-                engine.startRecording(folder / ("take" + std::to_string(round) + ".wav"), machine->sampleRate());
+                engine.startRecording(
+                    folder / ("take" + std::to_string(round) + ".wav"), machine->sampleRate());
             recording = !recording;
         }
         if (round == 40)

@@ -1,9 +1,9 @@
 // The mixer engine end to end on the simulated machine in stepped mode: what another program reads
 // from the public device, gains and their ramp, levels, start failures, plans, the stale-device
 // sweep, recording and a clean stop.
+#include "Audio/DeviceEngine.h"
 #include "Audio/AudioSystem.h"
 #include "Audio/CAError.h"
-#include "Audio/DeviceEngine.h"
 #include "Audio/InputCapture.h"
 #include "Audio/Log.h"
 #include "Audio/WavWriter.h"
@@ -178,7 +178,8 @@ TEST_F(DeviceEngineTest, StartFailuresAndTheirMessages)
     for (const Case& c : { Case { "Nowhere", "混音出口设备不存在（需要 BlackHole 之类的 loopback 设备）" },
              Case { "OutputOnly", "混音出口必须是带输入的 loopback 设备 失败（OSStatus -1 ）" } }) {
         try {
-            engine.start("Studio", seed, "", c.sink, { stereoPair(tunesKey) }, { tunes(*machine) }, false, {});
+            engine.start(
+                "Studio", seed, "", c.sink, { stereoPair(tunesKey) }, { tunes(*machine) }, false, {});
             ADD_FAILURE() << "no error for " << c.sink;
         } catch (const CAError& error) {
             EXPECT_EQ(error.description(), c.message);
@@ -248,7 +249,8 @@ TEST_F(DeviceEngineTest, PlansTapStreamsAndInputSlots)
     PairSpec pair;
     pair.left = { { unplugged.key, 0 }, { tunesKey, 0 }, { "/Applications/NotRunning.app", 0 } };
     pair.right = { { global.key, 5 }, { mic.key, 1 } };
-    engine.start("Studio", seed, "", sinkUID, { pair }, { mic, tunes(*machine), unplugged, global }, false, {});
+    engine.start(
+        "Studio", seed, "", sinkUID, { pair }, { mic, tunes(*machine), unplugged, global }, false, {});
 
     EXPECT_EQ(engine.tapIDs.size(), 2u);
     // The sink's own two input channels come first, then one stream per tap.
@@ -275,8 +277,9 @@ TEST_F(DeviceEngineTest, StartLogsGainsKeysAndSink)
     engine.start("Studio", seed, "", sinkUID, {}, { tunes(*machine) }, false, { { tunesKey, 0.75 } });
     engine.start("Studio", seed, "", sinkUID, {}, {}, false, {});
     const std::string log = logText();
-    EXPECT_NE(log.find("mixer start gains=[\"/Applications/Tunes.app\": 0.75] keys=[\"/Applications/Tunes.app\"] "
-                       "sink=BlackHole 2ch"),
+    EXPECT_NE(
+        log.find("mixer start gains=[\"/Applications/Tunes.app\": 0.75] keys=[\"/Applications/Tunes.app\"] "
+                 "sink=BlackHole 2ch"),
         std::string::npos);
     EXPECT_NE(log.find("mixer start gains=[:] keys=[] sink=BlackHole 2ch"), std::string::npos);
 }

@@ -1,8 +1,8 @@
 // The mixer cycle on prepared buffers: limits, smoothing, master factor, clipping, routing of
 // taps and inputs, meters and the monitor feed; and the settled fast pass against a plain
 // frame-by-frame mix of the same links.
-#include "Audio/InputCapture.h"
 #include "Audio/MixerCallback.h"
+#include "Audio/InputCapture.h"
 #include "Audio/MonitorUnit.h"
 #include "Audio/Recorder.h"
 
@@ -31,7 +31,8 @@ private:
         storage_.assign(audioBufferListSize(uint32_t(streams_.size())), 0);
         list()->numberBuffers = uint32_t(streams_.size());
         for (size_t i = 0; i < streams_.size(); ++i)
-            list()->buffers[i] = AudioBuffer { channels_[i], uint32_t(streams_[i].size() * 4), streams_[i].data() };
+            list()->buffers[i]
+                = AudioBuffer { channels_[i], uint32_t(streams_[i].size() * 4), streams_[i].data() };
     }
     std::vector<std::vector<float>> streams_;
     std::vector<uint32_t> channels_;
@@ -255,7 +256,8 @@ TEST(MixerCallback, MonitorsListenToTheirPairClampedToThePairs)
         int pairIndex;
         float expected; // left sample the monitor receives, or -1 when nothing is fed
     };
-    for (const Case c : { Case { 2, 7, 0.2f }, Case { 2, 0, 0.1f }, Case { 2, -3, 0.1f }, Case { 0, 0, -1.0f } }) {
+    for (const Case c :
+        { Case { 2, 7, 0.2f }, Case { 2, 0, 0.1f }, Case { 2, -3, 0.1f }, Case { 0, 0, -1.0f } }) {
         Rig rig;
         rig.in.add(2, 32);
         rig.in.add(2, 32, 0.1f / 1.412f);
@@ -320,7 +322,8 @@ std::vector<float> referenceMix(const MixerSetup& setup, std::vector<std::vector
                     const int sc = int(channels[s]);
                     const int j = link.index;
                     current[j] = current[j] + (target[j] - current[j]) * step;
-                    sums[side] += current[j] * streams[s][size_t(f) * sc + (link.channel < sc ? link.channel : 0)];
+                    sums[side]
+                        += current[j] * streams[s][size_t(f) * sc + (link.channel < sc ? link.channel : 0)];
                 }
             for (int side = 0; side < 2; ++side) {
                 const float v = std::clamp(master * sums[side], -1.0f, 1.0f);

@@ -13,7 +13,10 @@ constexpr const char* loopUID = "MonitorLoop";
 constexpr const char* monoLoopUID = "MonoLoop";
 constexpr float pairLevel = toneAmplitude * 1.412f;
 
-std::string short8(const Uuid& id) { return id.string().substr(0, 8); }
+std::string short8(const Uuid& id)
+{
+    return id.string().substr(0, 8);
+}
 
 class MixerMonitorTest : public ::testing::Test {
 protected:
@@ -98,7 +101,8 @@ TEST_F(MixerMonitorTest, SidesAndVolumeChooseWhatEachOutputChannelPlays)
     };
     startEngine();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.device << " L" << c.left << " R" << c.right << " vol" << c.volume);
+        SCOPED_TRACE(
+            testing::Message() << c.device << " L" << c.left << " R" << c.right << " vol" << c.volume);
         sync({ spec(c.device, c.left, c.right, c.volume) });
         DeviceProbe probe(machine->deviceID(c.device));
         machine->step(12);
