@@ -1,6 +1,7 @@
 #include "Audio/MixerCallback.h"
 
 #include "Audio/InputCapture.h"
+#include "Audio/Lanes.h"
 #include "Audio/MonitorUnit.h"
 #include "Audio/Recorder.h"
 
@@ -30,45 +31,6 @@ inline float ramp(float current, float target)
     return current + (target - current) * smoothingStep;
 }
 
-// Four frames at a time in one register; each lane computes exactly what the scalar code does.
-using Lanes = float __attribute__((vector_size(16)));
-using LaneBits = int32_t __attribute__((vector_size(16)));
-
-inline Lanes lanes(float v)
-{
-    return Lanes { v, v, v, v };
-}
-inline Lanes loadLanes(const float* p)
-{
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void storeLanes(float* p, Lanes v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-inline Lanes maxLanes(Lanes a, Lanes b)
-{
-    return a < b ? b : a;
-} // std::max per lane
-inline Lanes minLanes(Lanes a, Lanes b)
-{
-    return b < a ? b : a;
-} // std::min per lane
-inline Lanes absLanes(Lanes a)
-{
-    return Lanes(LaneBits(a) & 0x7fffffff);
-}
-inline Lanes clipLanes(Lanes x)
-{
-    return minLanes(maxLanes(x, lanes(-1.0f)), lanes(1.0f));
-}
-inline float largest(Lanes v)
-{
-    return std::max(std::max(v[0], v[1]), std::max(v[2], v[3]));
-}
-
 // One link over n frames: v = g * x[f * stride] is added to acc[f] (to 0 for the first link). The
 // last link also finishes the side: acc[f] = clip(B * acc[f]), copied to out[f * outStride] when
 // toOutput. Keeps the largest |v| in srcPeak and the largest finished |acc[f]| in level (a largest
@@ -79,6 +41,7 @@ void linkPass(float* acc, const float* x, int stride, float g, int n, float B, f
 {
     if constexpr (fixedStride > 0)
         stride = fixedStride;
+    const auto clipLanes = [](Lanes v) { return minLanes(maxLanes(v, lanes(-1.0f)), lanes(1.0f)); };
     Lanes sp = lanes(srcPeak);
     Lanes lv = lanes(level);
     int f = 0;
