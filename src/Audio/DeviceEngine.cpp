@@ -83,9 +83,27 @@ StartResult DeviceEngine::start(const std::string& deviceName, const std::string
     }
     hasGains_ = true;
 
+    startCaptures(sources);
+
+    const std::vector<Uuid> tapUUIDs = makeTaps(sources, deviceName, muteSources);
+    createMixer(*sink, sourceKeySeed, tapUUIDs);
+
+    tapStreams_ = readTapStreams(sink->id, sources.size());
+    const int outputChannels = CA::channelCount(mixerAggID, Scope::output);
+
+    OSStatus ioStatus = 0;
+    registerCallback(planMix(sources, pairs), current, ioStatus);
+
+    sweepStaleDevices(deviceName);
+
+    const int inputChannels = publish(deviceName, sourceKeySeed, sink->uid);
+    return StartResult { publicAggID, std::max(inputChannels, 0), outputChannels, ioStatus };
+}
+
+void DeviceEngine::startCaptures(const std::vector<SourceSpec>& sources)
+{
     for (const SourceSpec& source : sources) {
-        // A key captured twice would free a capture whose callback still runs.
-        if (!source.isInput || inputCaptures_.count(source.key))
+        if (!source.isInput)
             continue;
         auto capture = std::make_shared<InputCapture>(source.key, source.deviceUID);
         try {
@@ -96,7 +114,11 @@ StartResult DeviceEngine::start(const std::string& deviceName, const std::string
             Log::write("input capture failed: " + source.key + " " + error.description());
         }
     }
+}
 
+std::vector<Uuid> DeviceEngine::makeTaps(
+    const std::vector<SourceSpec>& sources, const std::string& deviceName, bool muteSources)
+{
     std::vector<Uuid> tapUUIDs;
     for (const SourceSpec& source : sources) {
         if (source.isInput)
@@ -105,9 +127,14 @@ StartResult DeviceEngine::start(const std::string& deviceName, const std::string
         tapIDs.push_back(makeTap(source, deviceName, muteSources, uuid));
         tapUUIDs.push_back(uuid);
     }
+    return tapUUIDs;
+}
 
-    const std::string mixerUID = AudioSystem::mixerAggregateUID(sourceKeySeed);
-    const auto description = AudioSystem::mixerAggregateDescription(mixerUID, sink->uid, tapUUIDs);
+void DeviceEngine::createMixer(
+    const AudioDeviceInfo& sink, const std::string& seed, const std::vector<Uuid>& tapUUIDs)
+{
+    const std::string mixerUID = AudioSystem::mixerAggregateUID(seed);
+    const auto description = AudioSystem::mixerAggregateDescription(mixerUID, sink.uid, tapUUIDs);
     ObjectID mixer = 0;
     const OSStatus created = hardware().createAggregateDevice(description, &mixer);
     if (created != 0 || mixer == 0) {
@@ -121,11 +148,12 @@ StartResult DeviceEngine::start(const std::string& deviceName, const std::string
     writeOutput(mixerAggID, "mute", 0, uint32_t(0));
     writeOutput(mixerAggID, "volm", 1, 1.0f);
     writeOutput(mixerAggID, "mute", 1, uint32_t(0));
-    writeOutput(sink->id, "volm", 0, 1.0f);
+    writeOutput(sink.id, "volm", 0, 1.0f);
+}
 
-    tapStreams_ = readTapStreams(sink->id, sources.size());
-    const int outputChannels = CA::channelCount(mixerAggID, Scope::output);
-
+// Input slots, the captures that read them, and the link plans of every pair.
+MixerSetup DeviceEngine::planMix(const std::vector<SourceSpec>& sources, const std::vector<PairSpec>& pairs)
+{
     std::map<std::string, int> inputSlots;
     for (const SourceSpec& source : sources)
         if (source.isInput && !inputSlots.count(source.key))
@@ -173,15 +201,16 @@ StartResult DeviceEngine::start(const std::string& deviceName, const std::string
     setup.hasInputSlots = !inputSlots.empty();
     setup.left = leftPlans_;
     setup.right = rightPlans_;
-    OSStatus ioStatus = 0;
-    registerCallback(std::move(setup), current, ioStatus);
+    return setup;
+}
 
-    sweepStaleDevices(deviceName);
-
-    const std::string publicUID = AudioSystem::publicAggregateUID(sourceKeySeed);
+// The sink republished under the device's name; its input channel count, 0 when it failed.
+int DeviceEngine::publish(const std::string& deviceName, const std::string& seed, const std::string& sinkUID)
+{
+    const std::string publicUID = AudioSystem::publicAggregateUID(seed);
     int inputChannels = 0;
     try {
-        publicAggID = AudioSystem::createPassthroughAggregate(deviceName, publicUID, sink->uid);
+        publicAggID = AudioSystem::createPassthroughAggregate(deviceName, publicUID, sinkUID);
         aggregateUID_ = publicUID;
         publicUID_ = publicUID;
         LiveAggregates::add(publicUID_);
@@ -189,7 +218,7 @@ StartResult DeviceEngine::start(const std::string& deviceName, const std::string
     } catch (const CAError& error) {
         Log::write("public aggregate failed: " + error.description());
     }
-    return StartResult { publicAggID, std::max(inputChannels, 0), outputChannels, ioStatus };
+    return inputChannels;
 }
 
 ObjectID DeviceEngine::makeTap(

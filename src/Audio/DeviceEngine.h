@@ -3,6 +3,7 @@
 // inside a private aggregate, and republishes the sink under the virtual device's name.
 #pragma once
 
+#include "Audio/AudioDeviceInfo.h"
 #include "Audio/AudioEngineProtocol.h"
 #include "Audio/MixLink.h"
 #include "Audio/MixerCallback.h"
@@ -63,6 +64,12 @@ public:
 
 private:
     void cleanupTaps();
+    void startCaptures(const std::vector<SourceSpec>& sources);
+    std::vector<Uuid> makeTaps(
+        const std::vector<SourceSpec>& sources, const std::string& deviceName, bool muteSources);
+    void createMixer(const AudioDeviceInfo& sink, const std::string& seed, const std::vector<Uuid>& tapUUIDs);
+    MixerSetup planMix(const std::vector<SourceSpec>& sources, const std::vector<PairSpec>& pairs);
+    int publish(const std::string& deviceName, const std::string& seed, const std::string& sinkUID);
     ObjectID makeTap(const SourceSpec& source, const std::string& deviceName, bool muteSources, Uuid& uuid);
     std::vector<int> readTapStreams(ObjectID sinkID, size_t sourceCount) const;
     void registerCallback(
