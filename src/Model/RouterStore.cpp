@@ -1,0 +1,311 @@
+#include "Model/RouterStore.h"
+
+#include "Audio/AppPaths.h"
+#include "Audio/AudioSystem.h"
+#include "Audio/Log.h"
+#include "Model/LogText.h"
+#include "Model/ModelFiles.h"
+#include "Model/SourceKey.h"
+#include "Model/UnreadableFile.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSettings>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr PropertyAddress deviceListAddress { fourCC("dev#"), Scope::global, 0 };
+constexpr PropertyAddress processListAddress { fourCC("prs#"), Scope::global, 0 };
+constexpr const char* rebootNeededKey = "bn_16ch_reboot_needed";
+
+std::vector<std::string> applicationArguments()
+{
+    std::vector<std::string> args;
+    if (QCoreApplication::instance())
+        for (const auto& arg : QCoreApplication::arguments())
+            args.push_back(arg.toStdString());
+    return args;
+}
+
+// Keeps a copy of a state file that could not be read before the store writes over it.
+bool keepUnreadable(const std::filesystem::path& file)
+{
+    const std::string name = file.filename().string();
+    if (auto copy = UnreadableFile::keepCopy(file)) {
+        Log::write(name + " unreadable, kept a copy as " + copy->filename().string());
+        return true;
+    }
+    Log::write(name + " unreadable and no copy could be kept; it will not be written");
+    return false;
+}
+
+std::string joined(const std::vector<std::string>& items, const std::string& separator)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i)
+        text += (i ? separator : "") + items[i];
+    return text;
+}
+
+}
+
+std::map<std::string, std::string> RouterStore::appNameCache;
+
+RouterStore& RouterStore::shared()
+{
+    // Made once and kept for the life of the process; will-terminate shuts it down.
+    static RouterStore* instance = new RouterStore();
+    return *instance;
+}
+
+RouterStore::RouterStore(Options options, QObject* parent)
+    : QObject(parent)
+    , clock_(options.clock ? std::move(options.clock) : StoreClock::system())
+    , engineFactory_(std::move(options.engineFactory))
+    , arguments_(options.arguments ? std::move(*options.arguments) : applicationArguments())
+{
+    driverRebootNeeded_ = QSettings().value(rebootNeededKey, false).toBool();
+
+    appSupport_ = AppPaths::ensureAppSupport();
+    configURL_ = appSupport_ / "config.json";
+
+    const auto swept = AudioSystem::sweepOrphanAggregates(AudioSystem::publicPrefix);
+    if (!swept.empty())
+        Log::write("swept " + std::to_string(swept.size()) + " orphan aggregates");
+
+    load();
+    loadPresets();
+    refreshEnvironment();
+
+    if (configs_.empty()) {
+        VirtualDeviceConfig first;
+        first.name = "Tavrine";
+        first.pairs = { ChannelPair::fromSourceKeys({ SourceKey::systemGlobal }) };
+        first.clockDeviceUID = defaultClockUID();
+        setConfigs({ first });
+        setSelectedID(first.id);
+        persist();
+    }
+}
+
+RouterStore::~RouterStore()
+{
+    shutdown();
+}
+
+// ---- Published values
+
+void RouterStore::setSelectedID(std::optional<Uuid> id)
+{
+    publish(selectedID_, std::move(id), &RouterStore::selectedIDChanged);
+}
+
+void RouterStore::setSystemVolume(std::optional<float> volume)
+{
+    publish(systemVolume_, volume, &RouterStore::systemVolumeChanged);
+}
+
+void RouterStore::setRecordingMessage(std::optional<std::string> message)
+{
+    publish(recordingMessage_, std::move(message), &RouterStore::recordingMessageChanged);
+}
+
+void RouterStore::setDriverRebootNeeded(bool needed)
+{
+    publish(driverRebootNeeded_, needed, &RouterStore::driverRebootNeededChanged);
+}
+
+void RouterStore::setStatus(const Uuid& id, DeviceStatus status)
+{
+    publishEntry(
+        statuses_, id, std::optional<DeviceStatus>(std::move(status)), &RouterStore::statusesChanged);
+}
+
+void RouterStore::setRuntime(const Uuid& id, std::optional<DeviceRuntime> runtime)
+{
+    publishEntry(runtimes_, id, std::move(runtime), &RouterStore::runtimesChanged);
+}
+
+void RouterStore::setMixerMode(const Uuid& id, std::optional<bool> mixer)
+{
+    publishEntry(mixerMode_, id, mixer, &RouterStore::mixerModeChanged);
+}
+
+void RouterStore::setConfigs(std::vector<VirtualDeviceConfig> configs)
+{
+    publish(configs_, std::move(configs), &RouterStore::configsChanged);
+}
+
+void RouterStore::setPresets(std::vector<Preset> presets)
+{
+    publish(presets_, std::move(presets), &RouterStore::presetsChanged);
+}
+
+// ---- Files
+
+void RouterStore::load()
+{
+    auto loaded = ModelFiles::loadConfigs(configURL_);
+    if (!loaded.ok()) {
+        if (loaded.status != ModelFiles::Loaded<VirtualDeviceConfig>::Status::missing)
+            configWriteBlocked_ = !keepUnreadable(configURL_);
+        return;
+    }
+
+    // A clock device with inputs drifts against its own input; prefer a device that only plays.
+    const auto fresh = AudioSystem::devices();
+    const auto outputOnly = std::ranges::find_if(
+        fresh, [](const AudioDeviceInfo& d) { return d.outputChannels > 0 && d.inputChannels == 0; });
+    for (auto& config : loaded.items) {
+        const auto clock = std::ranges::find_if(
+            fresh, [&](const AudioDeviceInfo& d) { return d.uid == config.clockDeviceUID; });
+        if (clock != fresh.end() && clock->inputChannels > 0 && outputOnly != fresh.end())
+            config.clockDeviceUID = outputOnly->uid;
+    }
+
+    setConfigs(std::move(loaded.items));
+    setSelectedID(configs_.empty() ? std::nullopt : std::optional<Uuid>(configs_.front().id));
+    persist();
+}
+
+void RouterStore::loadPresets()
+{
+    const auto file = appSupport_ / "scenes.json";
+    auto loaded = ModelFiles::loadPresets(file);
+    if (loaded.ok()) {
+        setPresets(std::move(loaded.items));
+        return;
+    }
+    if (loaded.status != ModelFiles::Loaded<Preset>::Status::missing)
+        scenesWriteBlocked_ = !keepUnreadable(file);
+}
+
+void RouterStore::persist()
+{
+    if (!configWriteBlocked_)
+        ModelFiles::saveConfigs(configURL_, configs_);
+}
+
+void RouterStore::persistPresets()
+{
+    if (!scenesWriteBlocked_)
+        ModelFiles::savePresets(appSupport_ / "scenes.json", presets_);
+}
+
+// ---- Start and shut-down
+
+void RouterStore::start()
+{
+    if (levelTimer_)
+        return;
+    Log::write("store.start() args=" + joined(arguments_, " "));
+    if (std::ranges::find(arguments_, "--no-autostart") == arguments_.end())
+        requestPermissionThenApply();
+
+    installListeners();
+    setSystemVolume(AudioSystem::systemOutputVolume());
+
+    // The timers belong to the store, so their work never outlives it.
+    using S = StoreClock::Seconds;
+    sysVolTimer_ = clock_->repeat(S(0.3), [this] { pollSystemVolume(); });
+    levelTimer_ = clock_->repeat(S(1.0 / 12.0), [this] { tickLevels(); });
+    sourceTimer_ = clock_->repeat(S(2.0), [this] { pollSources(); });
+    envTimer_ = clock_->repeat(S(2.0), [this] { refreshEnvironment(); });
+}
+
+void RouterStore::installListeners()
+{
+    // Deliveries arrive on the main thread and are dropped once the store is gone.
+    QPointer<RouterStore> self(this);
+    Dispatcher toMain = [self](std::function<void()> work) {
+        if (self)
+            QMetaObject::invokeMethod(self.data(), std::move(work), Qt::QueuedConnection);
+    };
+    ListenerToken token = 0;
+    if (hardware().addPropertyListener(
+            kSystemObject, deviceListAddress, toMain,
+            [this](ObjectID, const std::vector<PropertyAddress>&) { devicesDirty_ = true; }, &token)
+        == HwStatus::ok)
+        devicesListener_ = token;
+    if (hardware().addPropertyListener(
+            kSystemObject, processListAddress, toMain,
+            [this](ObjectID, const std::vector<PropertyAddress>&) { pollSources(); }, &token)
+        == HwStatus::ok)
+        processListListener_ = token;
+}
+
+void RouterStore::removeListeners()
+{
+    if (processListListener_) {
+        hardware().removePropertyListener(kSystemObject, processListAddress, *processListListener_);
+        processListListener_.reset();
+    }
+    if (devicesListener_) {
+        hardware().removePropertyListener(kSystemObject, deviceListAddress, *devicesListener_);
+        devicesListener_.reset();
+    }
+}
+
+void RouterStore::applicationDidBecomeActive()
+{
+    if (levelTimer_)
+        permissionMayHaveChanged();
+}
+
+void RouterStore::applicationWillTerminate()
+{
+    shutdown();
+}
+
+void RouterStore::setWindowVisibilityProbe(std::function<bool()> probe)
+{
+    windowVisible_ = std::move(probe);
+}
+
+bool RouterStore::hasVisibleWindow() const
+{
+    return !windowVisible_ || windowVisible_();
+}
+
+void RouterStore::pollSystemVolume()
+{
+    const auto volume = AudioSystem::systemOutputVolume();
+    if (volume && systemVolume_ && std::fabs(*volume - *systemVolume_) < 0.005f)
+        return;
+    setSystemVolume(volume);
+}
+
+void RouterStore::pollSources()
+{
+    publish(processes_, AudioSystem::processes(), &RouterStore::processesChanged);
+    std::vector<std::string> before;
+    for (const auto& option : availableSources_)
+        before.push_back(option.key);
+    publish(availableSources_, computeSourceOptions(), &RouterStore::availableSourcesChanged);
+    std::vector<std::string> after, names;
+    for (const auto& option : availableSources_) {
+        after.push_back(option.key);
+        names.push_back(option.name + (option.isPlaying ? "▶" : ""));
+    }
+    if (after != before)
+        Log::write("sources changed: " + LogText::list(names));
+}
+
+void RouterStore::shutdown()
+{
+    levelTimer_.reset();
+    envTimer_.reset();
+    sysVolTimer_.reset();
+    sourceTimer_.reset();
+    removeListeners();
+    for (auto& [id, engine] : engines_) {
+        engine->stop();
+        setStatus(id, DeviceStatus::off());
+        setRuntime(id, std::nullopt);
+    }
+    engines_.clear();
+}

@@ -1,0 +1,134 @@
+// Keeping the store's picture of the machine current, and healing running configs after
+// applications come and go or the audio service restarts.
+#include "Model/RouterStore.h"
+
+#include "Audio/AudioSystem.h"
+#include "Audio/Log.h"
+#include "Model/LogText.h"
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// The device list is re-read at least this often even without a change notification.
+constexpr std::chrono::seconds deviceListMaxAge { 10 };
+// Refreshes in a row without the config's device before it is rebuilt (the first time).
+constexpr int lostRefreshes = 3;
+// Rebuilds in a row that did not bring the device back before healing gives up on it; each one
+// waits twice as long as the one before.
+constexpr int maxRebuilds = 4;
+
+std::vector<ObjectID> asSet(std::vector<ObjectID> ids)
+{
+    std::ranges::sort(ids);
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+}
+
+void RouterStore::refreshEnvironment()
+{
+    publish(availableSources_, computeSourceOptions(), &RouterStore::availableSourcesChanged);
+    const auto now = clock_->now();
+    if (devicesDirty_ || !lastDeviceRefresh_ || now - *lastDeviceRefresh_ > deviceListMaxAge) {
+        publish(devices_, AudioSystem::devices(), &RouterStore::devicesChanged);
+        devicesDirty_ = false;
+        lastDeviceRefresh_ = now;
+    }
+    publish(processes_, AudioSystem::processes(), &RouterStore::processesChanged);
+    healIfNeeded();
+    rebuildIfAggregateLost();
+}
+
+std::vector<ObjectID> RouterStore::currentProcessSet(const VirtualDeviceConfig& cfg) const
+{
+    std::vector<std::string> keys;
+    for (const auto& key : cfg.allSourceKeys())
+        if (std::ranges::find(cfg.disabledSources, key) == cfg.disabledSources.end())
+            keys.push_back(key);
+    return asSet(resolveProcessIDs(keys));
+}
+
+std::vector<std::string> RouterStore::foreignDeviceUIDs() const
+{
+    std::vector<std::string> uids;
+    for (const auto& device : devices_)
+        if (!device.uid.starts_with(AudioSystem::publicPrefix))
+            uids.push_back(device.uid);
+    return uids;
+}
+
+void RouterStore::healIfNeeded()
+{
+    std::vector<Uuid> due;
+    for (const auto& cfg : configs_) {
+        auto runtime = runtimes_.find(cfg.id);
+        if (!cfg.enabled || runtime == runtimes_.end())
+            continue;
+        const auto current = currentProcessSet(cfg);
+        if (current == asSet(runtime->second.processIDs))
+            continue;
+        // An apply that already failed in this very situation would only fail again.
+        const HealAttempt attempt { current, foreignDeviceUIDs() };
+        if (auto tried = healTried_.find(cfg.id); tried != healTried_.end() && tried->second == attempt)
+            continue;
+        healTried_[cfg.id] = attempt;
+        due.push_back(cfg.id);
+    }
+    for (const auto& id : due)
+        if (auto cfg = config(id))
+            apply(*cfg);
+}
+
+void RouterStore::rebuildIfAggregateLost()
+{
+    std::set<std::string> present;
+    for (const auto& device : devices_)
+        present.insert(device.name);
+
+    std::vector<VirtualDeviceConfig> lost;
+    std::vector<std::string> lostNames, givenUp;
+    for (const auto& cfg : configs_) {
+        // An engine that is not running has no device to lose.
+        auto* eng = engine(cfg.id);
+        if (!cfg.enabled || !runtimes_.contains(cfg.id) || !eng || !eng->isRunning())
+            continue;
+        int& streak = lostStreak_[cfg.id];
+        int& failures = rebuildFailures_[cfg.id];
+        if (present.contains(cfg.name)) {
+            streak = 0;
+            failures = 0;
+            continue;
+        }
+        if (failures > maxRebuilds)
+            continue;
+        if (++streak < (lostRefreshes << failures))
+            continue;
+        streak = 0;
+        if (failures++ == maxRebuilds) {
+            givenUp.push_back(cfg.name);
+            continue;
+        }
+        lost.push_back(cfg);
+        lostNames.push_back(cfg.name);
+    }
+
+    if (!givenUp.empty())
+        Log::write("aggregate still lost after " + std::to_string(maxRebuilds) + " rebuilds → giving up on "
+            + LogText::list(givenUp));
+    if (lost.empty())
+        return;
+    Log::write("aggregate lost (coreaudiod restart?) → restart engine " + LogText::list(lostNames));
+    for (const auto& cfg : lost) {
+        if (auto it = engines_.find(cfg.id); it != engines_.end()) {
+            endRecordingOf(cfg.id);
+            it->second->stop();
+            engines_.erase(it);
+        }
+        setMixerMode(cfg.id, std::nullopt);
+        setRuntime(cfg.id, std::nullopt);
+        apply(cfg);
+    }
+}

@@ -1,0 +1,49 @@
+#include "Model/UnreadableFile.h"
+
+#include "Model/FileContents.h"
+
+#include <ctime>
+
+namespace UnreadableFile {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+    std::string stamp()
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm utc {};
+        gmtime_r(&now, &utc);
+        char text[32];
+        std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+        return text;
+    }
+
+}
+
+std::optional<fs::path> keepCopy(const fs::path& file)
+{
+    const auto original = FileContents::read(file);
+    if (original.status != FileContents::Status::ok)
+        return std::nullopt;
+    const std::string prefix = file.filename().string() + ".unreadable-";
+    std::error_code ec;
+    // A file that stays unreadable across runs is kept once.
+    for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
+        const auto name = entry.path().filename().string();
+        if (name.starts_with(prefix) && FileContents::read(entry.path()).bytes == original.bytes)
+            return entry.path();
+    }
+    const fs::path base = file.parent_path() / (prefix + stamp());
+    fs::path copy = base;
+    for (int n = 2; fs::exists(copy, ec); ++n)
+        copy = base.string() + "-" + std::to_string(n);
+    if (!FileContents::write(copy, original.bytes)) {
+        fs::remove(copy, ec);
+        return std::nullopt;
+    }
+    return copy;
+}
+
+}

@@ -1,0 +1,219 @@
+// The store's life: construction on a fresh or existing home, start, files and shut-down.
+#include "FakeEngine.h"
+#include "StoreFixture.h"
+
+#include "Model/ModelFiles.h"
+#include "Model/SourceKey.h"
+
+#include <QSignalSpy>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::string& prefix)
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(prefix))
+            found.push_back(entry.path());
+    return found;
+}
+
+VirtualDeviceConfig configRouting(const std::string& name, const std::vector<std::string>& keys)
+{
+    VirtualDeviceConfig c;
+    c.name = name;
+    c.pairs = { ChannelPair::fromSourceKeys(keys) };
+    c.sources = keys;
+    return c;
+}
+
+}
+
+class RouterStoreTest : public StoreFixture { };
+
+TEST_F(RouterStoreTest, NewStoreSavesTheFirstDeviceAndStartRunsItInMixerMode)
+{
+    auto& s = makeStore();
+    ASSERT_EQ(s.configs().size(), 1u);
+    const auto& first = s.configs().front();
+    EXPECT_EQ(first.name, "Tavrine");
+    ASSERT_EQ(first.pairs.size(), 1u);
+    EXPECT_EQ(first.pairs[0].linksL, (std::vector<ChannelLink> { { SourceKey::systemGlobal, 0 } }));
+    EXPECT_EQ(first.pairs[0].linksR, (std::vector<ChannelLink> { { SourceKey::systemGlobal, 1 } }));
+    EXPECT_EQ(first.clockDeviceUID, "BuiltInSpeakerDevice");
+    EXPECT_EQ(s.selectedID(), first.id);
+    EXPECT_TRUE(s.statuses().empty()) << "construction starts no engine";
+
+    const auto saved = ModelFiles::loadConfigs(appSupport() / "config.json");
+    ASSERT_TRUE(saved.ok());
+    ASSERT_EQ(saved.items.size(), 1u);
+    EXPECT_EQ(saved.items[0].id, first.id);
+    EXPECT_EQ(saved.items[0].pairs, first.pairs);
+
+    s.start();
+    const Uuid id = first.id;
+    ASSERT_TRUE(s.statuses().contains(id));
+    EXPECT_EQ(s.statuses().at(id).label(), "运行中");
+    EXPECT_TRUE(s.usesMixer(id));
+    ASSERT_TRUE(s.runtimes().contains(id));
+    const auto publicDevice = AudioSystem::deviceInfo(s.runtimes().at(id).aggregateID);
+    ASSERT_TRUE(publicDevice);
+    EXPECT_EQ(publicDevice->name, "Tavrine");
+    EXPECT_EQ(s.aggregateUID(id), publicDevice->uid);
+    EXPECT_TRUE(publicDevice->uid.starts_with("Quilder-"));
+}
+
+TEST_F(RouterStoreTest, SecondStartAddsNoTimersListenersOrApplies)
+{
+    auto engines = std::make_shared<FakeEngineLog>();
+    auto& s = makeStore(fakeEngines(engines));
+    const size_t listenersBefore = machine->listenerCount();
+    s.start();
+    EXPECT_EQ(clock->pendingTimers(), 4u);
+    EXPECT_EQ(machine->listenerCount(), listenersBefore + 2);
+    EXPECT_EQ(engines->starts, 1);
+
+    s.start();
+    EXPECT_EQ(clock->pendingTimers(), 4u);
+    EXPECT_EQ(machine->listenerCount(), listenersBefore + 2);
+    EXPECT_EQ(engines->starts, 1);
+}
+
+TEST_F(RouterStoreTest, NoAutostartAppliesNothingButRunsTimers)
+{
+    auto engines = std::make_shared<FakeEngineLog>();
+    auto& s = makeStore(fakeEngines(engines), { "tavrine", "--no-autostart" });
+    s.start();
+    EXPECT_EQ(engines->starts, 0);
+    EXPECT_TRUE(s.statuses().empty());
+    EXPECT_EQ(clock->pendingTimers(), 4u);
+    EXPECT_NE(logText().find("store.start() args=tavrine --no-autostart"), std::string::npos);
+}
+
+TEST_F(RouterStoreTest, ShutdownLeavesNothingOfTheProgramInTheMachine)
+{
+    // One device on the loopback sink (mixer) and one without a sink (taps), muting its application.
+    auto mixed = configRouting("Mixed", { SourceKey::systemGlobal, "/Applications/Tunes.app" });
+    auto tapped = configRouting("Tapped", { "/Applications/Chatter.app" });
+    tapped.sinkUID = "NoSuchSink";
+    tapped.muteSources = true;
+    writeAppSupportFile("config.json", "[]");
+    ASSERT_TRUE(ModelFiles::saveConfigs(appSupport() / "config.json", { mixed, tapped }));
+    const size_t listenersBefore = machine->listenerCount();
+
+    auto& s = makeStore();
+    s.start();
+    ASSERT_EQ(s.statuses().at(mixed.id).label(), "运行中");
+    ASSERT_EQ(s.statuses().at(tapped.id).label(), "运行中");
+    EXPECT_TRUE(s.usesMixer(mixed.id));
+    EXPECT_FALSE(s.usesMixer(tapped.id));
+    machine->step(4);
+    EXPECT_GT(machine->tapCount(), 0u);
+    EXPECT_GT(machine->ioProcCount(), 0u);
+    EXPECT_TRUE(machine->isProcessMuted(502));
+
+    s.shutdown();
+    EXPECT_EQ(machine->tapCount(), 0u);
+    EXPECT_EQ(machine->ioProcCount(), 0u);
+    EXPECT_EQ(machine->listenerCount(), listenersBefore);
+    EXPECT_FALSE(machine->isProcessMuted(502));
+    for (const auto& d : AudioSystem::devices())
+        EXPECT_FALSE(d.uid.starts_with("Quilder-")) << d.uid;
+    EXPECT_EQ(clock->pendingTimers(), 0u);
+    EXPECT_TRUE(s.runtimes().empty());
+    for (const auto& [id, status] : s.statuses())
+        EXPECT_EQ(status, DeviceStatus::off());
+}
+
+TEST_F(RouterStoreTest, UnreadableFilesAreKeptAsCopiesBeforeBeingReplaced)
+{
+    const std::string badConfig = R"([{"name": "Mine", "volume": "loud"}])";
+    const std::string badScenes = "not json at all";
+    writeAppSupportFile("config.json", badConfig);
+    writeAppSupportFile("scenes.json", badScenes);
+
+    auto& s = makeStore();
+    ASSERT_EQ(s.configs().size(), 1u);
+    EXPECT_EQ(s.configs().front().name, "Tavrine");
+    EXPECT_TRUE(s.presets().empty());
+
+    const auto configCopies = filesStartingWith(appSupport(), "config.json.unreadable-");
+    ASSERT_EQ(configCopies.size(), 1u);
+    EXPECT_EQ(FileContents::read(configCopies[0]).bytes, badConfig);
+    EXPECT_TRUE(ModelFiles::loadConfigs(appSupport() / "config.json").ok());
+    const auto sceneCopies = filesStartingWith(appSupport(), "scenes.json.unreadable-");
+    ASSERT_EQ(sceneCopies.size(), 1u);
+    EXPECT_EQ(FileContents::read(sceneCopies[0]).bytes, badScenes);
+    EXPECT_NE(
+        logText().find("config.json unreadable, kept a copy as config.json.unreadable-"), std::string::npos);
+
+    // The same unreadable scenes at the next start are not copied again.
+    makeStore();
+    EXPECT_EQ(filesStartingWith(appSupport(), "scenes.json.unreadable-").size(), 1u);
+}
+
+TEST_F(RouterStoreTest, LoadedClockWithInputsMovesToAnOutputOnlyDevice)
+{
+    auto c = configRouting("Clocked", { SourceKey::systemGlobal });
+    c.clockDeviceUID = "USBAudioInterface:0001";
+    writeAppSupportFile("config.json", "[]");
+    ASSERT_TRUE(ModelFiles::saveConfigs(appSupport() / "config.json", { c }));
+
+    auto& s = makeStore();
+    EXPECT_EQ(s.configs().front().clockDeviceUID, "BuiltInSpeakerDevice");
+    EXPECT_EQ(ModelFiles::loadConfigs(appSupport() / "config.json").items.front().clockDeviceUID,
+        "BuiltInSpeakerDevice");
+
+    useMachine("no-output-only");
+    ASSERT_TRUE(ModelFiles::saveConfigs(appSupport() / "config.json", { c }));
+    EXPECT_EQ(makeStore().configs().front().clockDeviceUID, "USBAudioInterface:0001");
+}
+
+TEST_F(RouterStoreTest, VolumePollPublishesOnlyNoticeableChanges)
+{
+    auto& s = makeStore(fakeEngines(std::make_shared<FakeEngineLog>()));
+    ASSERT_TRUE(AudioSystem::setSystemOutputVolume(0.5f));
+    s.start();
+    EXPECT_FLOAT_EQ(*s.systemVolume(), 0.5f);
+
+    QSignalSpy spy(&s, &RouterStore::systemVolumeChanged);
+    ASSERT_TRUE(AudioSystem::setSystemOutputVolume(0.504f));
+    advance(0.3);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_FLOAT_EQ(*s.systemVolume(), 0.5f);
+
+    ASSERT_TRUE(AudioSystem::setSystemOutputVolume(0.51f));
+    advance(0.3);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_NEAR(*s.systemVolume(), 0.51f, 1e-6);
+
+    // No output device left: the volume becomes unknown.
+    machine->unplugDevice("BuiltInSpeakerDevice");
+    machine->unplugDevice("USBAudioInterface:0001");
+    machine->unplugDevice("BlackHole2ch_UID");
+    advance(0.3);
+    EXPECT_FALSE(s.systemVolume().has_value());
+}
+
+TEST_F(RouterStoreTest, ProcessListChangesUpdateTheOfferedSources)
+{
+    auto& s = makeStore(fakeEngines(std::make_shared<FakeEngineLog>()));
+    s.start();
+    SimProcessSpec app;
+    app.name = "Sketchbook";
+    app.bundleID = "org.example.Sketchbook";
+    app.bundlePath = "/Applications/Sketchbook.app";
+    app.executablePath = app.bundlePath + "/Contents/MacOS/Sketchbook";
+    app.playing = true;
+    app.signal = SimSignalSpec::tone(300, 0.2f);
+    machine->addProcess(app);
+    QCoreApplication::processEvents(); // the process-list notification
+
+    const auto& sources = s.availableSources();
+    EXPECT_TRUE(std::ranges::any_of(
+        sources, [](const SourceOption& o) { return o.key == "/Applications/Sketchbook.app"; }));
+    EXPECT_NE(logText().find("sources changed: [\"Chatter▶\", \"Sketchbook▶\", \"Tunes▶\", \"Notepad\""),
+        std::string::npos);
+}

@@ -1,0 +1,104 @@
+// A store on a stepped simulated machine with a manual clock, in a home folder of its own.
+#pragma once
+
+#include "Audio/AppPaths.h"
+#include "Audio/AudioSystem.h"
+#include "Audio/Log.h"
+#include "Model/FileContents.h"
+#include "Model/ManualClock.h"
+#include "Model/RouterStore.h"
+#include "Platform/SimulatedMachine.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class StoreFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // One application object for the whole test program; it lives until the process ends.
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "tests_Model";
+            static char* argv[] = { name, nullptr };
+            new QCoreApplication(argc, argv);
+        }
+    }
+
+    void SetUp() override
+    {
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "store-home-XXXXXX").string();
+        home = mkdtemp(pattern.data());
+        setenv("HOME", home.c_str(), 1);
+        useMachine("default");
+    }
+
+    void TearDown() override
+    {
+        store.reset();
+        Log::flush();
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+
+    void useMachine(const std::string& profileName) { useMachine(*SimProfile::builtin(profileName)); }
+    void useMachine(const SimProfile& profile)
+    {
+        machine = std::make_shared<SimulatedMachine>(profile, SimClockMode::stepped);
+        SimulatedMachine::install(machine);
+    }
+
+    RouterStore& makeStore(
+        RouterStore::EngineFactory factory = {}, std::vector<std::string> arguments = { "tavrine" })
+    {
+        store.reset();
+        RouterStore::Options options;
+        options.clock = clock;
+        options.engineFactory = std::move(factory);
+        options.arguments = std::move(arguments);
+        store = std::make_unique<RouterStore>(std::move(options));
+        return *store;
+    }
+
+    // Moves the store's time on, delivering hardware notifications before and after.
+    void advance(double seconds)
+    {
+        QCoreApplication::processEvents();
+        clock->advance(StoreClock::Seconds(seconds));
+        QCoreApplication::processEvents();
+    }
+
+    std::filesystem::path appSupport() const { return AppPaths::appSupport(home); }
+
+    void writeAppSupportFile(const std::string& name, const std::string& text)
+    {
+        std::filesystem::create_directories(appSupport());
+        ASSERT_TRUE(FileContents::write(appSupport() / name, text));
+    }
+
+    std::string logText()
+    {
+        Log::flush();
+        return FileContents::read(Log::url()).bytes;
+    }
+
+    // The device of that name in the machine's device list, if any.
+    static std::optional<AudioDeviceInfo> deviceNamed(const std::string& name)
+    {
+        for (const auto& d : AudioSystem::devices())
+            if (d.name == name)
+                return d;
+        return std::nullopt;
+    }
+
+    std::filesystem::path home;
+    std::shared_ptr<SimulatedMachine> machine;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<RouterStore> store;
+};
