@@ -1,0 +1,146 @@
+// The store's read-only questions: default clock and sink, engine kind, pair limit and monitors.
+#include "FakeEngine.h"
+#include "StoreFixture.h"
+
+#include "Model/ModelFiles.h"
+#include "Model/SourceKey.h"
+
+namespace {
+
+MonitorConfig monitorOn(int64_t left, int64_t right, bool enabled = true)
+{
+    MonitorConfig m;
+    m.deviceUID = "BuiltInSpeakerDevice";
+    m.leftSource = left;
+    m.rightSource = right;
+    m.enabled = enabled;
+    m.volume = 0.5;
+    return m;
+}
+
+SimDeviceSpec virtualLoop(const std::string& uid, const std::string& name, uint32_t channels)
+{
+    SimDeviceSpec d;
+    d.uid = uid;
+    d.name = name;
+    d.transport = fourCC("virt");
+    d.inputStreams = { channels };
+    d.outputStreams = { channels };
+    d.loopback = true;
+    return d;
+}
+
+}
+
+class RouterStoreQueriesTest : public StoreFixture {
+protected:
+    RouterStore& fakeStore()
+    {
+        engines = std::make_shared<FakeEngineLog>();
+        return makeStore(fakeEngines(engines), { "tavrine", "--no-autostart" });
+    }
+    std::shared_ptr<FakeEngineLog> engines;
+};
+
+TEST_F(RouterStoreQueriesTest, MonitorSpecsListenToTheAnchorsPair)
+{
+    struct Case {
+        MonitorConfig monitor;
+        std::optional<MonitorSpec> expected; // id, device and volume come from the monitor
+    };
+    const std::vector<Case> cases = {
+        { monitorOn(-1, 3), MonitorSpec { {}, "", 0.5f, -1, 1, 1 } },
+        { monitorOn(0, 5), MonitorSpec { {}, "", 0.5f, 0, 1, 0 } },
+        { monitorOn(2, 2), MonitorSpec { {}, "", 0.5f, 0, 0, 1 } },
+        { monitorOn(6, 1), std::nullopt }, // left anchors a pair the device does not have
+        { monitorOn(-1, -1), std::nullopt },
+        { monitorOn(0, 1, false), std::nullopt },
+    };
+    auto& s = fakeStore();
+    VirtualDeviceConfig c = s.configs().front();
+    c.pairs.push_back(ChannelPair::fromSourceKeys({ SourceKey::systemGlobal }));
+    for (const auto& test : cases) {
+        c.monitors = { test.monitor };
+        const auto specs = s.monitorSpecs(c);
+        if (!test.expected) {
+            EXPECT_TRUE(specs.empty()) << test.monitor.leftSource << "," << test.monitor.rightSource;
+            continue;
+        }
+        auto expected = *test.expected;
+        expected.id = test.monitor.id;
+        expected.deviceUID = test.monitor.deviceUID;
+        EXPECT_EQ(specs, std::vector { expected })
+            << test.monitor.leftSource << "," << test.monitor.rightSource;
+    }
+}
+
+TEST_F(RouterStoreQueriesTest, MixerOnASinkThatIsNoBlackHoleGetsNoMonitors)
+{
+    auto profile = *SimProfile::builtin("no-loopback");
+    profile.devices.push_back(virtualLoop("LoopUID", "Loop", 2));
+    useMachine(profile);
+    auto& s = fakeStore();
+    auto c = s.configs().front();
+    c.monitors = { monitorOn(0, 1) };
+    EXPECT_EQ(s.defaultSinkUID(), "LoopUID");
+    EXPECT_TRUE(s.monitorAllowed(c.id)) << "never applied: no mixer yet";
+    s.apply(c);
+    EXPECT_TRUE(s.usesMixer(c.id));
+    EXPECT_FALSE(s.monitorAllowed(c.id));
+    EXPECT_TRUE(s.monitorSpecs(c).empty());
+}
+
+TEST_F(RouterStoreQueriesTest, DefaultSinkAndPairLimitFollowTheLoopbackDevices)
+{
+    struct Case {
+        const char* profile;
+        std::string sink;
+        int maxPairs;
+    };
+    // The 16-channel driver would hold 8 pairs, but the mixer takes 4.
+    for (const auto& test : { Case { "default", "BlackHole2ch_UID", 1 },
+             Case { "blackhole-16ch", "BlackHole16ch_UID", 4 }, Case { "no-loopback", "", 4 } }) {
+        useMachine(test.profile);
+        auto& s = fakeStore();
+        EXPECT_EQ(s.defaultSinkUID(), test.sink) << test.profile;
+        EXPECT_EQ(s.maxPairs(s.configs().front().id), test.maxPairs) << test.profile;
+        EXPECT_EQ(s.maxPairs(Uuid::random()), 4) << test.profile;
+    }
+}
+
+TEST_F(RouterStoreQueriesTest, DefaultClockPrefersADeviceThatOnlyPlays)
+{
+    machine->setDefaultOutput("USBAudioInterface:0001");
+    EXPECT_EQ(fakeStore().defaultClockUID(), "BuiltInSpeakerDevice");
+
+    useMachine("no-output-only");
+    EXPECT_EQ(fakeStore().defaultClockUID(), "USBAudioInterface:0001");
+
+    SimProfile empty;
+    empty.name = "empty";
+    useMachine(empty);
+    std::filesystem::remove(appSupport() / "config.json");
+    auto& s = fakeStore();
+    EXPECT_EQ(s.defaultClockUID(), "");
+    EXPECT_EQ(s.configs().front().clockDeviceUID, "");
+}
+
+TEST_F(RouterStoreQueriesTest, LookupsGiveCopiesAndDefaults)
+{
+    auto& s = fakeStore();
+    const Uuid id = s.configs().front().id;
+    auto copy = s.config(id);
+    ASSERT_TRUE(copy);
+    copy->name = "Changed";
+    EXPECT_EQ(s.configs().front().name, "Tavrine");
+    EXPECT_FALSE(s.config(Uuid::random()));
+    EXPECT_FALSE(s.usesMixer(id)) << "never applied";
+    EXPECT_FALSE(s.aggregateUID(id));
+    EXPECT_DOUBLE_EQ(s.sourceGain(id, "anything"), 1.0);
+
+    const auto outputs = s.outputDevices();
+    EXPECT_EQ(outputs, s.monitorCandidates());
+    EXPECT_TRUE(std::ranges::all_of(outputs, [](const AudioDeviceInfo& d) { return d.outputChannels > 0; }));
+    EXPECT_TRUE(std::ranges::none_of(
+        outputs, [](const AudioDeviceInfo& d) { return d.uid == "BuiltInMicrophoneDevice"; }));
+}
