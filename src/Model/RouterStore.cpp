@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QPointer>
 #include <QSettings>
 
 #include <algorithm>
@@ -219,11 +218,10 @@ void RouterStore::start()
 
 void RouterStore::installListeners()
 {
-    // Deliveries arrive on the main thread and are dropped once the store is gone.
-    QPointer<RouterStore> self(this);
-    Dispatcher toMain = [self](std::function<void()> work) {
-        if (self)
-            QMetaObject::invokeMethod(self.data(), std::move(work), Qt::QueuedConnection);
+    // Deliveries are posted to the main thread. shutdown() removes the listeners before the store
+    // goes, and Qt drops posted work whose store is gone.
+    Dispatcher toMain = [this](std::function<void()> work) {
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
     };
     ListenerToken token = 0;
     if (hardware().addPropertyListener(

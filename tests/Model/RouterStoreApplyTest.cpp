@@ -23,16 +23,7 @@ VirtualDeviceConfig routing(const std::vector<std::string>& keys)
 
 }
 
-class RouterStoreApplyTest : public StoreFixture {
-protected:
-    RouterStore& fakeStore()
-    {
-        engines = std::make_shared<FakeEngineLog>();
-        return makeStore(fakeEngines(engines), { "tavrine", "--no-autostart" });
-    }
-
-    std::shared_ptr<FakeEngineLog> engines;
-};
+class RouterStoreApplyTest : public StoreFixture { };
 
 TEST_F(RouterStoreApplyTest, DisabledConfigIsStoppedWithSilentMeters)
 {

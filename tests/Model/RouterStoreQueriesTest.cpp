@@ -32,15 +32,7 @@ SimDeviceSpec virtualLoop(const std::string& uid, const std::string& name, uint3
 
 }
 
-class RouterStoreQueriesTest : public StoreFixture {
-protected:
-    RouterStore& fakeStore()
-    {
-        engines = std::make_shared<FakeEngineLog>();
-        return makeStore(fakeEngines(engines), { "tavrine", "--no-autostart" });
-    }
-    std::shared_ptr<FakeEngineLog> engines;
-};
+class RouterStoreQueriesTest : public StoreFixture { };
 
 TEST_F(RouterStoreQueriesTest, MonitorSpecsListenToTheAnchorsPair)
 {

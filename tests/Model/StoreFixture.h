@@ -1,6 +1,8 @@
 // A store on a stepped simulated machine with a manual clock, in a home folder of its own.
 #pragma once
 
+#include "FakeEngine.h"
+
 #include "Audio/AppPaths.h"
 #include "Audio/AudioSystem.h"
 #include "Audio/Log.h"
@@ -66,6 +68,13 @@ protected:
         return *store;
     }
 
+    // A store whose engines touch no hardware and which applies nothing at start.
+    RouterStore& fakeStore()
+    {
+        engines = std::make_shared<FakeEngineLog>();
+        return makeStore(fakeEngines(engines), { "tavrine", "--no-autostart" });
+    }
+
     // Moves the store's time on, delivering hardware notifications before and after.
     void advance(double seconds)
     {
@@ -101,4 +110,5 @@ protected:
     std::shared_ptr<SimulatedMachine> machine;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<RouterStore> store;
+    std::shared_ptr<FakeEngineLog> engines;
 };
