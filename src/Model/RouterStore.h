@@ -278,6 +278,8 @@ private:
     // ---- Engines
     void tickLevels();
     std::unique_ptr<AudioEngineProtocol> makeEngine(EngineKind kind);
+    // What a kind of engine needs right before its start.
+    void prepareStart(AudioEngineProtocol& engine, const VirtualDeviceConfig& config);
     // The config's engine when it is a mixer engine.
     DeviceEngine* mixerEngine(const Uuid& id) const;
     AudioEngineProtocol* engine(const Uuid& id) const;

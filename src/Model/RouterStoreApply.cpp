@@ -2,9 +2,7 @@
 #include "Model/RouterStore.h"
 
 #include "Audio/AudioSystem.h"
-#include "Audio/DeviceEngine.h"
 #include "Audio/Log.h"
-#include "Audio/TapEngine.h"
 #include "Model/LogText.h"
 #include "Model/SourceCatalog.h"
 
@@ -34,36 +32,6 @@ std::vector<float> quantised(std::vector<float> values)
 
 const std::vector<float> silentMeter { 0.0f, 0.0f };
 
-}
-
-std::unique_ptr<AudioEngineProtocol> RouterStore::makeEngine(EngineKind kind)
-{
-    if (engineFactory_)
-        return engineFactory_(kind);
-    if (kind == EngineKind::mixer)
-        return std::make_unique<DeviceEngine>();
-    return std::make_unique<TapEngine>();
-}
-
-AudioEngineProtocol* RouterStore::engine(const Uuid& id) const
-{
-    auto it = engines_.find(id);
-    return it == engines_.end() ? nullptr : it->second.get();
-}
-
-DeviceEngine* RouterStore::mixerEngine(const Uuid& id) const
-{
-    return dynamic_cast<DeviceEngine*>(engine(id));
-}
-
-void RouterStore::endRecordingOf(const Uuid& id)
-{
-    // The engine's stop ends its recording; the store's flag must follow.
-    auto* mixer = mixerEngine(id);
-    if (recording_ && mixer && mixer->hasRecorder()) {
-        publish(recording_, false, &RouterStore::recordingChanged);
-        publish(recordingStartedAt_, std::optional<Date>(), &RouterStore::recordingStartedAtChanged);
-    }
 }
 
 void RouterStore::silenceMeters(const Uuid& id)
@@ -167,11 +135,7 @@ void RouterStore::apply(const VirtualDeviceConfig& cfg)
     AudioEngineProtocol& eng = *engines_[id];
 
     eng.setDeviceVolume(cfg.volume);
-    if (auto* tap = dynamic_cast<TapEngine*>(&eng)) {
-        tap->pairIDsInOrder.clear();
-        for (const auto& pair : cfg.pairs)
-            tap->pairIDsInOrder.push_back(pair.id);
-    }
+    prepareStart(eng, cfg);
 
     endRecordingOf(id); // every start begins with a stop
     StartResult result;
