@@ -129,8 +129,14 @@ void RouterStore::apply(const VirtualDeviceConfig& cfg)
             engines_.erase(it);
         }
     }
-    if (!engines_.contains(id))
-        engines_[id] = makeEngine(kind);
+    if (!engines_.contains(id)) {
+        auto made = makeEngine(kind);
+        if (!made) {
+            setStatus(id, DeviceStatus::error("音频引擎不可用"));
+            return;
+        }
+        engines_[id] = std::move(made);
+    }
     setMixerMode(id, mixer);
     AudioEngineProtocol& eng = *engines_[id];
 

@@ -61,6 +61,7 @@ protected:
 
 TEST_F(RouterStoreHealingTest, ApplicationThatQuitsAndComesBackIsHealedWithItsNewProcess)
 {
+    SKIP_WITHOUT_ENGINES();
     auto& s = storeTappingTunes();
     s.start();
     ASSERT_EQ(s.statuses().at(id).label(), "运行中");
@@ -86,6 +87,7 @@ TEST_F(RouterStoreHealingTest, ApplicationThatQuitsAndComesBackIsHealedWithItsNe
 
 TEST_F(RouterStoreHealingTest, RelaunchedApplicationIsHealedAtTheNextRefresh)
 {
+    SKIP_WITHOUT_ENGINES();
     auto& s = storeTappingTunes();
     s.start();
     const pid_t pid = machine->relaunchProcess(501);
@@ -96,6 +98,7 @@ TEST_F(RouterStoreHealingTest, RelaunchedApplicationIsHealedAtTheNextRefresh)
 
 TEST_F(RouterStoreHealingTest, SecondProcessOfATappedApplicationIsTakenIn)
 {
+    SKIP_WITHOUT_ENGINES();
     auto& s = storeTappingTunes();
     s.start();
     auto helper = tunesProcess();
@@ -132,6 +135,7 @@ TEST_F(RouterStoreHealingTest, DisabledSourceIsNotHealed)
 
 TEST_F(RouterStoreHealingTest, RestartedAudioServiceGetsTheDeviceRebuiltAtTheThirdRefresh)
 {
+    SKIP_WITHOUT_ENGINES();
     auto& s = makeStore();
     const Uuid first = s.configs().front().id;
     s.start();
