@@ -18,9 +18,11 @@ std::filesystem::path TonePlayer::writeTone(const std::string& fileName, double 
     return path;
 }
 
-TonePlayer TonePlayer::play(const std::string& volume, const std::filesystem::path& file)
+TonePlayer TonePlayer::play(const std::string& volume, const std::filesystem::path& file, std::string* error)
 {
     const LaunchResult result = processLauncher().launch("/usr/bin/afplay", { "-v", volume, file.string() });
+    if (error)
+        *error = result.error;
     return TonePlayer(result.pid > 0 ? result.pid : 0);
 }
 

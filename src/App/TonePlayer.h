@@ -13,8 +13,10 @@ public:
     // Writes the tone under that name in the temporary folder and gives its path; whether the
     // write worked shows later, as a player that never plays.
     static std::filesystem::path writeTone(const std::string& fileName, double seconds, double frequency);
-    // Launches the player; a failed launch gives a player with pid 0.
-    static TonePlayer play(const std::string& volume, const std::filesystem::path& file);
+    // Launches the player; a failed launch gives a player with pid 0 and, when asked, the
+    // failure's description.
+    static TonePlayer play(
+        const std::string& volume, const std::filesystem::path& file, std::string* error = nullptr);
 
     pid_t pid() const { return pid_; }
     void terminateIfRunning() const;

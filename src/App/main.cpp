@@ -11,6 +11,8 @@
 #include "App/DebugMix.h"
 #include "App/DebugMonster.h"
 #include "App/DebugPair.h"
+#include "App/DebugReconnect.h"
+#include "App/SelfTest.h"
 #include "Platform/SimulatedMachine.h"
 
 int main(int argc, char** argv)
@@ -26,6 +28,14 @@ int main(int argc, char** argv)
     const CommandLine command = CommandLine::parse(std::vector<std::string>(argv, argv + argc));
     using Mode = CommandLine::Mode;
     switch (command.mode) {
+    case Mode::selfTest:
+        SelfTest::runAndExit();
+    case Mode::monitorTest:
+        SelfTest::runMonitorTest(command.deviceUID, command.logPath);
+    case Mode::monitorReconnect:
+        DebugReconnect::run(command.deviceUID, command.logPath);
+    case Mode::globalTest:
+        SelfTest::runGlobalTest(command.logPath);
     case Mode::aggregateTest:
         DebugAgg::run(command.logPath);
     case Mode::gainTest:

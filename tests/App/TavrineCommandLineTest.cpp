@@ -119,13 +119,8 @@ TEST(TavrineCommandLine, SetVolumeRefusals)
     }
 }
 
-TEST(TavrineCommandLine, ModesNotBuiltAndTheApplicationFailClearly)
+TEST(TavrineCommandLine, TheApplicationFailsClearly)
 {
-    for (const char* flag : { "--selftest" }) {
-        const auto run = runTavrine({ flag });
-        EXPECT_NE(run.status, 0) << flag;
-        EXPECT_EQ(run.out, "") << flag;
-    }
     EXPECT_NE(runTavrine({}).status, 0);
     EXPECT_NE(runTavrine({ "--no-autostart" }).status, 0);
     // An unknown profile stops the process before any mode runs.
