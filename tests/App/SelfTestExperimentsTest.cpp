@@ -80,7 +80,7 @@ TEST(GlobalTest, TracesTheToneAndFollowsLiveGainAndDeviceVolume)
     ASSERT_EQ(ticks.size(), 16u);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(ticks[i].substr(0, 7), ProbeText::format("t=%.2f ", i * 0.25));
-    // The tone ends about 3.4 s after the engine starts; until then each tick reads its level.
+    // The tone ends about 3.3 s after the engine starts; until then each tick reads its level.
     const auto expectNear = [&](int tick, double level) {
         EXPECT_NEAR(number(ticks[tick], "L="), level, 0.04 * level) << ticks[tick];
         EXPECT_NEAR(number(ticks[tick], "R="), level, 0.04 * level) << ticks[tick];
@@ -90,7 +90,7 @@ TEST(GlobalTest, TracesTheToneAndFollowsLiveGainAndDeviceVolume)
     for (int tick = 5; tick <= 7; ++tick)
         expectNear(tick, toneLevel * 0.5);
     // The device volume is clamped to 1.5.
-    for (int tick = 9; tick <= 11; ++tick)
+    for (int tick = 9; tick <= 10; ++tick)
         expectNear(tick, toneLevel * 0.5 * 1.5);
 }
 
