@@ -10,6 +10,7 @@
 #include "Audio/CAError.h"
 #include "Audio/Log.h"
 #include "SteppedMachine.h"
+#include "TestEnvironment.h"
 
 using audiotest::installStepped;
 
@@ -21,32 +22,6 @@ ObjectID makeTap(const TapDescription& description)
     EXPECT_EQ(hardware().createProcessTap(description, &tap), HwStatus::ok);
     return tap;
 }
-
-std::string logText()
-{
-    Log::flush();
-    std::ifstream in(Log::url());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Sets or clears an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value)
-        : name_(name)
-    {
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() { unsetenv(name_); }
-
-private:
-    const char* name_;
-};
 
 }
 

@@ -10,6 +10,7 @@
 #include "Audio/Log.h"
 #include "ChannelRecorder.h"
 #include "TapFixture.h"
+#include "TestEnvironment.h"
 
 namespace {
 
@@ -45,31 +46,6 @@ public:
 private:
     ObjectID device_ = 0;
     IOProcID proc_ = 0;
-};
-
-std::string logText()
-{
-    Log::flush();
-    std::ifstream in(Log::url());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value)
-        : name_(name)
-    {
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() { unsetenv(name_); }
-
-private:
-    const char* name_;
 };
 
 }
