@@ -2,6 +2,7 @@
 #include "Model/RouterStore.h"
 
 #include "Audio/AudioSystem.h"
+#include "Model/MonitorVolume.h"
 
 #include <algorithm>
 
@@ -115,8 +116,9 @@ std::vector<MonitorSpec> RouterStore::monitorSpecs(const VirtualDeviceConfig& cf
         const int64_t pairIndex = anchor / 2;
         if (pairIndex >= int64_t(cfg.pairs.size()))
             continue;
-        specs.push_back(MonitorSpec { monitor.id, monitor.deviceUID, float(monitor.volume),
-            side(monitor.leftSource), side(monitor.rightSource), int(pairIndex) });
+        specs.push_back(
+            MonitorSpec { monitor.id, monitor.deviceUID, float(MonitorVolume::clamped(monitor.volume)),
+                side(monitor.leftSource), side(monitor.rightSource), int(pairIndex) });
     }
     return specs;
 }

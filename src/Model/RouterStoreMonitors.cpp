@@ -1,0 +1,94 @@
+// Gains, device volume and monitors: edits a running engine takes over without a restart.
+#include "Model/RouterStore.h"
+
+#include "Audio/AudioSystem.h"
+#include "Model/MonitorVolume.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Gains and volumes live in 0...1; a value that is not a number is silence.
+double unitClamped(double value)
+{
+    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+}
+
+MonitorConfig* findMonitor(VirtualDeviceConfig& c, const Uuid& monitorID)
+{
+    auto it = std::ranges::find_if(c.monitors, [&](const MonitorConfig& m) { return m.id == monitorID; });
+    return it == c.monitors.end() ? nullptr : &*it;
+}
+
+}
+
+void RouterStore::setSourceGain(const Uuid& id, const std::string& key, double gain)
+{
+    const double value = unitClamped(gain);
+    mutate(id, false, [&](VirtualDeviceConfig& c) { c.sourceGains[key] = value; });
+    if (auto* eng = engine(id))
+        eng->setSourceGain(key, value);
+}
+
+void RouterStore::setDeviceVolume(const Uuid& id, double volume)
+{
+    const double value = unitClamped(volume);
+    mutate(id, false, [&](VirtualDeviceConfig& c) { c.volume = value; });
+    if (auto* eng = engine(id))
+        eng->setDeviceVolume(value);
+    // Tap mode has no volume of its own: the device volume is the system's output volume.
+    if (!usesMixer(id)) {
+        setSystemVolume(float(value));
+        AudioSystem::setSystemOutputVolume(float(value));
+    }
+}
+
+// The monitor edits save the whole list and hand the monitors to the running engine.
+void RouterStore::addMonitor(const Uuid& id, const std::string& deviceUID)
+{
+    mutate(id, false, [&](VirtualDeviceConfig& c) {
+        if (std::ranges::any_of(c.monitors, [&](const MonitorConfig& m) { return m.deviceUID == deviceUID; }))
+            return;
+        MonitorConfig monitor;
+        monitor.deviceUID = deviceUID;
+        c.monitors.push_back(monitor);
+    });
+    syncMonitors(id);
+}
+
+void RouterStore::removeMonitor(const Uuid& id, const Uuid& monitorID)
+{
+    mutate(id, false, [&](VirtualDeviceConfig& c) {
+        std::erase_if(c.monitors, [&](const MonitorConfig& m) { return m.id == monitorID; });
+    });
+    syncMonitors(id);
+}
+
+void RouterStore::toggleMonitor(const Uuid& id, const Uuid& monitorID)
+{
+    mutate(id, false, [&](VirtualDeviceConfig& c) {
+        if (auto* monitor = findMonitor(c, monitorID))
+            monitor->enabled = !monitor->enabled;
+    });
+    syncMonitors(id);
+}
+
+void RouterStore::setMonitorSource(const Uuid& id, const Uuid& monitorID, int channel, int source)
+{
+    mutate(id, false, [&](VirtualDeviceConfig& c) {
+        if (auto* monitor = findMonitor(c, monitorID))
+            (channel == 0 ? monitor->leftSource : monitor->rightSource) = source;
+    });
+    syncMonitors(id);
+}
+
+void RouterStore::setMonitorVolume(const Uuid& id, const Uuid& monitorID, double volume)
+{
+    const double value = MonitorVolume::clamped(volume);
+    mutate(id, false, [&](VirtualDeviceConfig& c) {
+        if (auto* monitor = findMonitor(c, monitorID))
+            monitor->volume = value;
+    });
+    syncMonitors(id);
+}
