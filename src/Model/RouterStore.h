@@ -52,8 +52,6 @@ public:
 
     // The one instance of the program, made on first use (main thread).
     static RouterStore& shared();
-    // Whether a store made without an engine factory gets real engines.
-    static bool hasDefaultEngines();
 
     // Folder, orphan sweep, files, first refresh and, when there is no config, the first one.
     // Starts no engine. Tests make fresh stores with a temporary HOME.

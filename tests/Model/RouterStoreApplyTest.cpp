@@ -144,7 +144,6 @@ TEST_F(RouterStoreApplyTest, DeviceCallbackFailureIsReportedAndMonitorsStillSync
 
 TEST_F(RouterStoreApplyTest, StartThatThrowsLeavesNothingBehind)
 {
-    SKIP_WITHOUT_ENGINES();
     // Mixer on the loopback sink, and taps without one; the application's own output is muted.
     for (const char* profile : { "default", "no-loopback" }) {
         useMachine(profile);

@@ -61,7 +61,6 @@ protected:
 
 TEST_F(RouterStoreHealingTest, ApplicationThatQuitsAndComesBackIsHealedWithItsNewProcess)
 {
-    SKIP_WITHOUT_ENGINES();
     auto& s = storeTappingTunes();
     s.start();
     ASSERT_EQ(s.statuses().at(id).label(), "运行中");
@@ -87,7 +86,6 @@ TEST_F(RouterStoreHealingTest, ApplicationThatQuitsAndComesBackIsHealedWithItsNe
 
 TEST_F(RouterStoreHealingTest, RelaunchedApplicationIsHealedAtTheNextRefresh)
 {
-    SKIP_WITHOUT_ENGINES();
     auto& s = storeTappingTunes();
     s.start();
     const pid_t pid = machine->relaunchProcess(501);
@@ -98,7 +96,6 @@ TEST_F(RouterStoreHealingTest, RelaunchedApplicationIsHealedAtTheNextRefresh)
 
 TEST_F(RouterStoreHealingTest, SecondProcessOfATappedApplicationIsTakenIn)
 {
-    SKIP_WITHOUT_ENGINES();
     auto& s = storeTappingTunes();
     s.start();
     auto helper = tunesProcess();
@@ -135,7 +132,6 @@ TEST_F(RouterStoreHealingTest, DisabledSourceIsNotHealed)
 
 TEST_F(RouterStoreHealingTest, RestartedAudioServiceGetsTheDeviceRebuiltAtTheThirdRefresh)
 {
-    SKIP_WITHOUT_ENGINES();
     auto& s = makeStore();
     const Uuid first = s.configs().front().id;
     s.start();

@@ -35,7 +35,6 @@ class RouterStoreTest : public StoreFixture { };
 
 TEST_F(RouterStoreTest, NewStoreSavesTheFirstDeviceAndStartRunsItInMixerMode)
 {
-    SKIP_WITHOUT_ENGINES();
     auto& s = makeStore();
     ASSERT_EQ(s.configs().size(), 1u);
     const auto& first = s.configs().front();
@@ -95,7 +94,6 @@ TEST_F(RouterStoreTest, NoAutostartAppliesNothingButRunsTimers)
 
 TEST_F(RouterStoreTest, ShutdownLeavesNothingOfTheProgramInTheMachine)
 {
-    SKIP_WITHOUT_ENGINES();
     // One device on the loopback sink (mixer) and one without a sink (taps), muting its application.
     auto mixed = configRouting("Mixed", { SourceKey::systemGlobal, "/Applications/Tunes.app" });
     auto tapped = configRouting("Tapped", { "/Applications/Chatter.app" });

@@ -19,11 +19,6 @@
 #include <memory>
 #include <string>
 
-// Tests that need the real engines wait until the build has them.
-#define SKIP_WITHOUT_ENGINES()                                                                               \
-    if (!RouterStore::hasDefaultEngines())                                                                   \
-    GTEST_SKIP() << "the audio engines are not part of this build"
-
 class StoreFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
