@@ -15,10 +15,36 @@ bool RecordingWorkspace::openURL(const std::string& url)
     return true;
 }
 
+bool RecordingWorkspace::openFile(const std::filesystem::path& path)
+{
+    std::lock_guard lock(mutex_);
+    openedFiles_.push_back(path);
+    return true;
+}
+
+bool RecordingWorkspace::revealFile(const std::filesystem::path& path)
+{
+    std::lock_guard lock(mutex_);
+    revealed_.push_back(path);
+    return true;
+}
+
 std::vector<std::string> RecordingWorkspace::openedURLs() const
 {
     std::lock_guard lock(mutex_);
     return opened_;
+}
+
+std::vector<std::filesystem::path> RecordingWorkspace::openedFiles() const
+{
+    std::lock_guard lock(mutex_);
+    return openedFiles_;
+}
+
+std::vector<std::filesystem::path> RecordingWorkspace::revealedFiles() const
+{
+    std::lock_guard lock(mutex_);
+    return revealed_;
 }
 
 Workspace& workspace()
