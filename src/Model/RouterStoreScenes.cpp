@@ -1,0 +1,116 @@
+// Scenes: saving the current devices under a name, switching to a saved scene, deleting one, and
+// moving the whole list to and from a file the user picks.
+#include "Model/RouterStore.h"
+
+#include "Model/EditedText.h"
+#include "Model/ModelFiles.h"
+#include "Platform/FilePanels.h"
+
+#include <algorithm>
+
+namespace {
+
+bool hasName(const std::vector<Preset>& list, const std::string& name)
+{
+    return std::ranges::any_of(list, [&](const Preset& p) { return p.name == name; });
+}
+
+bool hasID(const std::vector<Preset>& list, const Uuid& id)
+{
+    return std::ranges::any_of(list, [&](const Preset& p) { return p.id == id; });
+}
+
+}
+
+void RouterStore::savePreset(const std::string& name)
+{
+    const auto clean = EditedText::trimmed(name);
+    if (clean.empty())
+        return;
+    Preset preset;
+    preset.name = clean;
+    preset.devices = configs_;
+    preset.createdAt = ReferenceClock::now();
+
+    auto list = presets_;
+    // An existing scene of that name keeps its place in the menu.
+    auto same = std::ranges::find_if(list, [&](const Preset& p) { return p.name == clean; });
+    if (same != list.end())
+        *same = std::move(preset);
+    else
+        list.push_back(std::move(preset));
+    setPresets(std::move(list));
+    persistPresets();
+    publish(presetMessage_, std::optional("已保存「" + clean + "」"), &RouterStore::presetMessageChanged);
+}
+
+void RouterStore::applyPreset(const Preset& preset)
+{
+    // The argument may be an element of presets_, which the signals below could let a view change.
+    const Preset scene = preset;
+
+    const auto current = configs_;
+    for (const auto& cfg : current)
+        stop(cfg.id);
+    engines_.clear();
+    if (!mixerMode_.empty()) {
+        mixerMode_.clear();
+        emit mixerModeChanged();
+    }
+    publish(runtimes_, std::map<Uuid, DeviceRuntime>(), &RouterStore::runtimesChanged);
+
+    setConfigs(scene.devices);
+    setSelectedID(configs_.empty() ? std::nullopt : std::optional(configs_.front().id));
+    persist();
+    applyAll();
+    publish(
+        presetMessage_, std::optional("已切换到「" + scene.name + "」"), &RouterStore::presetMessageChanged);
+}
+
+void RouterStore::deletePreset(const Uuid& id)
+{
+    auto list = presets_;
+    std::erase_if(list, [&](const Preset& p) { return p.id == id; });
+    setPresets(std::move(list));
+    persistPresets();
+}
+
+void RouterStore::exportPresets()
+{
+    const auto place = filePanels().runSavePanel({ ModelFiles::exportFileName, FileType::json });
+    if (!place || place->empty())
+        return;
+    // A list that cannot be encoded or a write that fails says nothing, and never "exported".
+    if (!ModelFiles::exportPresets(*place, presets_))
+        return;
+    publish(presetMessage_, std::optional("已导出到 " + place->filename().string()),
+        &RouterStore::presetMessageChanged);
+}
+
+void RouterStore::importPresets()
+{
+    const auto place = filePanels().runOpenPanel({ FileType::json });
+    if (!place || place->empty())
+        return;
+    auto loaded = ModelFiles::loadPresets(*place);
+    if (!loaded.ok()) {
+        publish(presetMessage_, std::optional<std::string>("导入失败：文件格式不对"),
+            &RouterStore::presetMessageChanged);
+        return;
+    }
+
+    const size_t inFile = loaded.items.size();
+    auto list = presets_;
+    for (auto& preset : loaded.items) {
+        if (hasName(list, preset.name))
+            continue;
+        // Scenes are deleted by id; a second scene under a taken id would go with the first.
+        if (hasID(list, preset.id))
+            preset.id = Uuid::random();
+        list.push_back(std::move(preset));
+    }
+    setPresets(std::move(list));
+    persistPresets();
+    publish(presetMessage_, std::optional("已导入 " + std::to_string(inFile) + " 个场景"),
+        &RouterStore::presetMessageChanged);
+}

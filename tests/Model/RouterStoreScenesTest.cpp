@@ -1,0 +1,425 @@
+// Scenes on the simulated machine: saving, switching (real engines stopped and started again),
+// deleting, exporting and importing through scripted file panels, and "scenes.json" after each.
+#include "EditingFixture.h"
+#include "support/TempFolder.h"
+
+#include "Platform/FilePanels.h"
+
+namespace {
+
+std::vector<std::string> namesOf(const std::vector<Preset>& presets)
+{
+    std::vector<std::string> names;
+    for (const auto& p : presets)
+        names.push_back(p.name);
+    return names;
+}
+
+Preset scene(const std::string& name, std::vector<VirtualDeviceConfig> devices = {})
+{
+    Preset p;
+    p.name = name;
+    p.devices = std::move(devices);
+    p.createdAt = Date { ReferenceClock::duration { 700000000.25 } };
+    return p;
+}
+
+// Listing its linked source, as a device read from a file does.
+VirtualDeviceConfig device(const std::string& name, bool enabled = true)
+{
+    VirtualDeviceConfig c;
+    c.name = name;
+    c.enabled = enabled;
+    c.sources = { SourceKey::systemGlobal };
+    return c;
+}
+
+std::string encoded(const std::vector<Preset>& presets)
+{
+    return *ModelJson::encodePresets(presets);
+}
+
+}
+
+class RouterStoreScenesTest : public EditingFixture {
+protected:
+    void SetUp() override
+    {
+        EditingFixture::SetUp();
+        installFilePanels(panels);
+    }
+    void TearDown() override
+    {
+        installFilePanels(nullptr);
+        EditingFixture::TearDown();
+    }
+
+    // A started store whose "scenes.json" holds these scenes before it starts.
+    RouterStore& startedWith(const std::vector<Preset>& presets)
+    {
+        store.reset();
+        forgetFiles();
+        std::filesystem::create_directories(appSupport());
+        EXPECT_TRUE(ModelFiles::savePresets(scenesPath(), presets));
+        calls = std::make_shared<EngineCalls>();
+        auto& s = makeStore(observedEngines(calls));
+        s.start();
+        return s;
+    }
+
+    std::filesystem::path scenesPath() const { return appSupport() / ModelFiles::scenesFileName; }
+    FileContents scenesFile() const { return FileContents::read(scenesPath()); }
+
+    // "scenes.json" holds exactly the store's scenes, compact.
+    void expectScenesSaved() const
+    {
+        const auto file = scenesFile();
+        ASSERT_EQ(file.status, FileContents::Status::ok);
+        EXPECT_EQ(file.bytes, encoded(store->presets()));
+        EXPECT_EQ(file.bytes.find('\n'), std::string::npos);
+    }
+
+    std::shared_ptr<ScriptedFilePanels> panels = std::make_shared<ScriptedFilePanels>();
+    TempFolder outside { "scenes-outside" };
+};
+
+// ---- Saving
+
+TEST_F(RouterStoreScenesTest, SavingByTrimmedName)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> before; // saved first, in order
+        std::string saved;
+        std::vector<std::string> after;
+        std::optional<std::string> message;
+    };
+    const Case cases[] = {
+        { "a new name is appended", { "A" }, "B", { "A", "B" }, "已保存「B」" },
+        { "blanks around the name are dropped", {}, " \t晚间直播\u3000\n", { "晚间直播" },
+            "已保存「晚间直播」" },
+        { "a name with blanks around it overwrites in place", { "A", "B", "C" }, "  B\n", { "A", "B", "C" },
+            "已保存「B」" },
+        { "names differing inside are different", { "A B" }, "A  B", { "A B", "A  B" }, "已保存「A  B」" },
+        { "a blank name saves nothing", { "A" }, " \n\u00A0", { "A" }, "已保存「A」" },
+        { "an empty name on a fresh store saves nothing", {}, "", {}, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& s = started();
+        for (const auto& name : c.before)
+            s.savePreset(name);
+        s.savePreset(c.saved);
+        EXPECT_EQ(namesOf(s.presets()), c.after);
+        EXPECT_EQ(s.presetMessage(), c.message);
+        if (c.after.empty())
+            EXPECT_EQ(scenesFile().status, FileContents::Status::missing);
+        else
+            expectScenesSaved();
+        for (const auto& p : s.presets())
+            EXPECT_EQ(p.devices, s.configs());
+    }
+}
+
+TEST_F(RouterStoreScenesTest, OverwritingKeepsThePlaceAndTakesTheNewDevicesIdAndTime)
+{
+    auto& s = started();
+    s.savePreset("Morning");
+    s.savePreset("Evening");
+    const Preset first = s.presets().front();
+
+    const Uuid id = s.configs().front().id;
+    s.rename(id, "Renamed");
+    s.addDevice();
+    s.savePreset(" Morning ");
+
+    ASSERT_EQ(namesOf(s.presets()), (std::vector<std::string> { "Morning", "Evening" }));
+    const Preset& second = s.presets().front();
+    EXPECT_NE(second.id, first.id);
+    EXPECT_GE(second.createdAt, first.createdAt);
+    EXPECT_EQ(second.devices, s.configs());
+    ASSERT_EQ(second.devices.size(), 2u);
+    EXPECT_EQ(second.devices[0].name, "Renamed");
+    // The untouched scene still holds the devices of its own time.
+    EXPECT_EQ(s.presets()[1].devices, first.devices);
+    expectScenesSaved();
+}
+
+// ---- Switching
+
+TEST_F(RouterStoreScenesTest, ApplyingReplacesTheDevicesAndRestartsTheAudio)
+{
+    auto& s = started();
+    const auto before = s.configs();
+    ASSERT_EQ(s.statuses().at(before[0].id), DeviceStatus::running());
+    ASSERT_TRUE(deviceNamed("Tavrine"));
+    s.savePreset("Kept");
+    const auto presetsBefore = s.presets();
+    const int stopsBefore = calls->stops;
+    const int startsBefore = calls->starts;
+
+    const auto live = device("Live");
+    const Preset target = scene("Show", { device("Backup", false), live });
+    s.applyPreset(target);
+
+    EXPECT_GT(calls->stops, stopsBefore);
+    EXPECT_EQ(calls->starts, startsBefore + 1);
+    EXPECT_EQ(calls->deviceName, "Live");
+    EXPECT_EQ(s.configs(), target.devices);
+    EXPECT_EQ(s.selectedID(), target.devices[0].id);
+    EXPECT_EQ(savedJson(), storeJson());
+    EXPECT_EQ(s.presets(), presetsBefore);
+    EXPECT_EQ(s.presetMessage(), "已切换到「Show」");
+
+    EXPECT_EQ(s.statuses().at(before[0].id), DeviceStatus::off());
+    EXPECT_EQ(s.statuses().at(live.id), DeviceStatus::running());
+    EXPECT_EQ(s.runtimes().size(), 1u);
+    EXPECT_TRUE(s.runtimes().contains(live.id));
+    EXPECT_FALSE(deviceNamed("Tavrine"));
+    EXPECT_TRUE(deviceNamed("Live"));
+    EXPECT_FALSE(deviceNamed("Backup"));
+
+    // The new device carries the machine's sound.
+    machine->stepSeconds(0.5);
+    advance(0.1);
+    ASSERT_TRUE(s.levels().contains(live.id));
+    EXPECT_GT(std::ranges::max(s.levels().at(live.id)), 0.0f);
+
+    // Back to the saved scene: the first device returns with its id and name.
+    s.applyPreset(presetsBefore[0]);
+    EXPECT_EQ(s.configs(), before);
+    EXPECT_EQ(s.statuses().at(before[0].id), DeviceStatus::running());
+    EXPECT_EQ(s.statuses().at(live.id), DeviceStatus::off());
+    EXPECT_TRUE(deviceNamed("Tavrine"));
+    EXPECT_FALSE(deviceNamed("Live"));
+    EXPECT_EQ(s.presetMessage(), "已切换到「Kept」");
+}
+
+TEST_F(RouterStoreScenesTest, ApplyingAnEmptySceneStopsEverythingAndSavesNoDevices)
+{
+    auto& s = started();
+    s.addDevice();
+    const auto before = s.configs();
+    s.applyPreset(scene("Quiet"));
+
+    EXPECT_TRUE(s.configs().empty());
+    EXPECT_EQ(s.selectedID(), std::nullopt);
+    EXPECT_TRUE(s.runtimes().empty());
+    for (const auto& c : before)
+        EXPECT_EQ(s.statuses().at(c.id), DeviceStatus::off());
+    EXPECT_EQ(savedJson(), nlohmann::json::array());
+    EXPECT_EQ(machine->ioProcCount(), 0u);
+    for (const auto& d : AudioSystem::devices())
+        EXPECT_NE(d.uid.rfind("Quilder-", 0), 0u) << d.uid;
+    EXPECT_EQ(s.presetMessage(), "已切换到「Quiet」");
+}
+
+// ---- Deleting
+
+TEST_F(RouterStoreScenesTest, DeletingRemovesEverySceneWithThatId)
+{
+    const auto a = scene("A"), b = scene("B");
+    auto twin = scene("B twin");
+    twin.id = b.id;
+
+    struct Case {
+        const char* name;
+        std::vector<Preset> before;
+        Uuid deleted;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        { "one scene", { a, b }, a.id, { "B" } },
+        { "an unknown id", { a, b }, Uuid::random(), { "A", "B" } },
+        { "scenes sharing an id go together", { a, b, twin }, b.id, { "A" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& s = startedWith(c.before);
+        std::filesystem::remove(scenesPath());
+        s.deletePreset(c.deleted);
+        EXPECT_EQ(namesOf(s.presets()), c.after);
+        EXPECT_EQ(s.presetMessage(), std::nullopt);
+        expectScenesSaved();
+    }
+}
+
+// ---- Exporting
+
+TEST_F(RouterStoreScenesTest, ExportWritesTheSceneListWhereThePanelSays)
+{
+    auto& s = started();
+    s.savePreset("导出的场景");
+    s.savePreset("Second");
+    const auto target = outside.path() / "mine.json";
+    ASSERT_TRUE(FileContents::write(target, "an older, longer file that is replaced whole"));
+    panels->answerSave(target);
+
+    s.exportPresets();
+
+    ASSERT_EQ(panels->saveRequests().size(), 1u);
+    EXPECT_EQ(panels->saveRequests()[0], (SavePanelRequest { "Tavrine-scenes.json", FileType::json }));
+    EXPECT_EQ(FileContents::read(target).bytes, scenesFile().bytes);
+    EXPECT_EQ(FileContents::read(target).bytes, encoded(s.presets()));
+    EXPECT_EQ(s.presetMessage(), "已导出到 mine.json");
+}
+
+TEST_F(RouterStoreScenesTest, ExportThatIsCancelledOrCannotWriteSaysNothing)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::filesystem::path> answer;
+    };
+    const Case cases[] = {
+        { "cancelled", std::nullopt },
+        { "an empty answer", std::filesystem::path() },
+        { "a missing folder", outside.path() / "gone" / "x.json" },
+        { "a folder in the way", outside.path() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& s = started();
+        s.savePreset("A");
+        const auto listing = [&] {
+            std::vector<std::filesystem::path> files;
+            for (const auto& e : std::filesystem::recursive_directory_iterator(outside.path()))
+                files.push_back(e.path());
+            return files;
+        };
+        const auto filesBefore = listing();
+        panels->answerSave(c.answer);
+        s.exportPresets();
+        EXPECT_EQ(s.presetMessage(), "已保存「A」");
+        EXPECT_EQ(listing(), filesBefore);
+    }
+}
+
+// ---- Importing
+
+TEST_F(RouterStoreScenesTest, ImportAppendsScenesWithNewNamesAndCountsTheFile)
+{
+    const auto morning = scene("Morning", { device("Desk") });
+    const auto evening = scene("Evening", { device("Stage"), device("Spare", false) });
+    auto eveningAgain = scene("Evening", { device("Other") });
+    auto morningInFile = scene("Morning", { device("Replaced?") });
+    auto clash = scene("Night"); // another name under a taken id
+    clash.id = morning.id;
+
+    struct Case {
+        const char* name;
+        std::vector<Preset> before;
+        std::vector<Preset> file;
+        std::vector<std::string> after;
+        std::string message;
+    };
+    const Case cases[] = {
+        { "new scenes are appended in file order", { morning }, { evening, scene("Late") },
+            { "Morning", "Evening", "Late" }, "已导入 2 个场景" },
+        { "the second of two new scenes with one name is skipped, still counted", {},
+            { evening, eveningAgain }, { "Evening" }, "已导入 2 个场景" },
+        { "scenes whose names exist add nothing", { morning, evening }, { morningInFile, eveningAgain },
+            { "Morning", "Evening" }, "已导入 2 个场景" },
+        { "an empty list", { morning }, {}, { "Morning" }, "已导入 0 个场景" },
+        { "a taken id under a new name", { morning }, { clash }, { "Morning", "Night" }, "已导入 1 个场景" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& s = startedWith(c.before);
+        const auto file = outside.path() / "in.json";
+        ASSERT_TRUE(FileContents::write(file, encoded(c.file)));
+        std::filesystem::remove(scenesPath());
+        panels->answerOpen(file);
+
+        s.importPresets();
+
+        EXPECT_EQ(namesOf(s.presets()), c.after);
+        EXPECT_EQ(s.presetMessage(), c.message);
+        expectScenesSaved();
+        // Scenes already there are untouched; added ones come as the file has them.
+        for (size_t i = 0; i < c.before.size(); ++i)
+            EXPECT_EQ(s.presets()[i], c.before[i]);
+        for (size_t i = c.before.size(); i < s.presets().size(); ++i) {
+            const auto& added = s.presets()[i];
+            const auto same
+                = std::ranges::find_if(c.file, [&](const Preset& p) { return p.name == added.name; });
+            ASSERT_NE(same, c.file.end());
+            EXPECT_EQ(added.devices, same->devices);
+            EXPECT_EQ(added.createdAt, same->createdAt);
+            const bool taken
+                = std::ranges::any_of(c.before, [&](const Preset& p) { return p.id == same->id; });
+            if (taken)
+                EXPECT_NE(added.id, same->id);
+            else
+                EXPECT_EQ(added.id, same->id);
+        }
+    }
+}
+
+TEST_F(RouterStoreScenesTest, ImportedSceneUnderATakenIdIsDeletedOnItsOwn)
+{
+    const auto morning = scene("Morning");
+    auto clash = scene("Night");
+    clash.id = morning.id;
+    auto& s = startedWith({ morning });
+    const auto file = outside.path() / "clash.json";
+    ASSERT_TRUE(FileContents::write(file, encoded({ clash })));
+    panels->answerOpen(file);
+    s.importPresets();
+    ASSERT_EQ(s.presets().size(), 2u);
+
+    s.deletePreset(s.presets()[1].id);
+    EXPECT_EQ(s.presets(), std::vector<Preset> { morning });
+    s.deletePreset(morning.id);
+    EXPECT_TRUE(s.presets().empty());
+    expectScenesSaved();
+}
+
+TEST_F(RouterStoreScenesTest, ImportThatIsCancelledOrUnreadableLosesNothing)
+{
+    const auto kept = std::vector<Preset> { scene("Kept", { device("Desk") }) };
+    const auto complete = nlohmann::json::parse(encoded({ scene("New") }));
+    auto withoutDate = complete;
+    withoutDate[0].erase("createdAt");
+    auto wrongType = complete;
+    wrongType[0]["name"] = 5;
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> contents; // none: the panel is cancelled
+        std::optional<std::string> message;
+    };
+    const std::string failed = "导入失败：文件格式不对";
+    const Case cases[] = {
+        { "cancelled", std::nullopt, std::nullopt },
+        { "not JSON", "{ scenes", failed },
+        { "an object, not a list", complete[0].dump(), failed },
+        { "a scene without its date", withoutDate.dump(), failed },
+        { "a name that is not text", wrongType.dump(), failed },
+        { "an empty file", "", failed },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& s = startedWith(kept);
+        const auto bytesBefore = scenesFile().bytes;
+        const auto file = outside.path() / "bad.json";
+        if (c.contents) {
+            ASSERT_TRUE(FileContents::write(file, *c.contents));
+            panels->answerOpen(file);
+        } else {
+            panels->answerOpen(std::nullopt);
+        }
+        s.importPresets();
+        EXPECT_EQ(s.presets(), kept);
+        EXPECT_EQ(s.presetMessage(), c.message);
+        EXPECT_EQ(scenesFile().bytes, bytesBefore);
+    }
+
+    // A place the panel gave that cannot be read fails the same way.
+    auto& s = startedWith(kept);
+    panels->answerOpen(outside.path() / "vanished.json");
+    s.importPresets();
+    EXPECT_EQ(s.presets(), kept);
+    EXPECT_EQ(s.presetMessage(), failed);
+    for (const auto& request : panels->openRequests())
+        EXPECT_EQ(request, OpenPanelRequest { FileType::json });
+}
