@@ -39,15 +39,7 @@ SimDeviceSpec microphone()
 
 SimDeviceSpec loopback(uint32_t channels)
 {
-    SimDeviceSpec d;
-    d.uid = "BlackHole" + std::to_string(channels) + "ch_UID";
-    d.name = "BlackHole " + std::to_string(channels) + "ch";
-    d.transport = fourCC("virt");
-    d.inputStreams = { channels };
-    d.outputStreams = { channels };
-    d.loopback = true;
-    d.controls = { volumeControl(Scope::output, 0, 1.0f) };
-    return d;
+    return SimProfile::loopbackDevice(channels);
 }
 
 // Only per-channel output volumes, as many interfaces have.
@@ -116,6 +108,19 @@ void removeDevice(SimProfile& p, const std::string& uid)
     std::erase_if(p.devices, [&](const SimDeviceSpec& d) { return d.uid == uid; });
 }
 
+}
+
+SimDeviceSpec SimProfile::loopbackDevice(uint32_t channels)
+{
+    SimDeviceSpec d;
+    d.uid = "BlackHole" + std::to_string(channels) + "ch_UID";
+    d.name = "BlackHole " + std::to_string(channels) + "ch";
+    d.transport = fourCC("virt");
+    d.inputStreams = { channels };
+    d.outputStreams = { channels };
+    d.loopback = true;
+    d.controls = { volumeControl(Scope::output, 0, 1.0f) };
+    return d;
 }
 
 std::vector<std::string> SimProfile::builtinNames()

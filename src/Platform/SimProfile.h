@@ -66,6 +66,9 @@ struct SimProfile {
     // A built-in profile by name, or nothing.
     static std::optional<SimProfile> builtin(const std::string& name);
     static std::vector<std::string> builtinNames();
+    // The loopback driver's device with `channels` channels each way ("BlackHole 2ch", UID
+    // "BlackHole2ch_UID", transport 'virt'), as the built-in profiles and driver installations add it.
+    static SimDeviceSpec loopbackDevice(uint32_t channels);
     // TAVRINE_SIM: a built-in name or a JSON file path; unset or empty gives "default".
     static SimProfile fromEnvironment();
 };

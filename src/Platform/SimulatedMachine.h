@@ -121,6 +121,17 @@ public:
     size_t tapCount() const;
     size_t listenerCount() const { return listeners_.count(); }
 
+    // --- Driver installations ---
+    // Installs the loopback driver of that file name: "BlackHole2ch.driver" adds "BlackHole 2ch"
+    // (2 in/2 out), "BlackHole16ch.driver" adds "BlackHole 16ch" (16/16), and "dev#" fires; a device
+    // that is already there stays as it is (an unplugged one is plugged in). False for other names.
+    bool installDriver(const std::string& driverName);
+    // An installation the user finishes outside the program; it takes effect at the next restart.
+    void addPendingDriverInstall(const std::string& driverName);
+    std::vector<std::string> pendingDriverInstalls() const;
+    // The machine restarts: every pending driver is installed. Returns how many were pending.
+    size_t completePendingDriverInstalls();
+
     // --- HardwareLayer ---
     bool hasProperty(ObjectID object, const PropertyAddress& address) override;
     OSStatus isPropertySettable(ObjectID object, const PropertyAddress& address, bool* settable) override;
@@ -246,6 +257,7 @@ private:
     std::vector<std::unique_ptr<SimProcess>> processes_;
     std::vector<std::unique_ptr<SimTap>> taps_;
     std::vector<SimFailure> failures_;
+    std::vector<std::string> pendingDrivers_; // driver file names, in order
     SimCycleSlots ownOut_; // stereo: what the program's callbacks wrote, per cycle
     std::vector<std::shared_ptr<DeviceRunner>> runners_;
     std::vector<std::shared_ptr<DeviceRunner>> finished_; // stopped from their own thread; joined later
