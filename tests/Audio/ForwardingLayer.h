@@ -51,11 +51,14 @@ public:
     OSStatus destroyProcessTap(ObjectID tap) override { return inner_->destroyProcessTap(tap); }
     OSStatus createIOProc(ObjectID d, IOBlock b, IOProcID* p) override
     {
-        return inner_->createIOProc(d, b, p);
+        return inner_->createIOProc(d, std::move(b), p);
     }
     OSStatus startDevice(ObjectID d, IOProcID p) override { return inner_->startDevice(d, p); }
     OSStatus stopDevice(ObjectID d, IOProcID p) override { return inner_->stopDevice(d, p); }
     OSStatus destroyIOProc(ObjectID d, IOProcID p) override { return inner_->destroyIOProc(d, p); }
+
+protected:
+    HardwareLayer& inner() { return *inner_; }
 
 private:
     std::shared_ptr<HardwareLayer> inner_;

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 RecordingHardware::RecordingHardware(std::shared_ptr<HardwareLayer> inner)
-    : inner_(std::move(inner))
+    : ForwardingLayer(std::move(inner))
 {
 }
 
@@ -42,34 +42,17 @@ bool RecordingHardware::isStubbornOutputStream(ObjectID stream)
     for (ObjectID aggregate : aggregates) {
         ObjectID ids[16] {};
         uint32_t size = sizeof ids;
-        if (inner_->getPropertyData(aggregate, streams, &size, ids) == HwStatus::ok
+        if (inner().getPropertyData(aggregate, streams, &size, ids) == HwStatus::ok
             && std::find(ids, ids + size / 4, stream) != ids + size / 4)
             return true;
     }
     return false;
 }
 
-bool RecordingHardware::hasProperty(ObjectID object, const PropertyAddress& address)
-{
-    return inner_->hasProperty(object, address);
-}
-
-OSStatus RecordingHardware::isPropertySettable(
-    ObjectID object, const PropertyAddress& address, bool* settable)
-{
-    return inner_->isPropertySettable(object, address, settable);
-}
-
-OSStatus RecordingHardware::getPropertyDataSize(
-    ObjectID object, const PropertyAddress& address, uint32_t* size)
-{
-    return inner_->getPropertyDataSize(object, address, size);
-}
-
 OSStatus RecordingHardware::getPropertyData(
     ObjectID object, const PropertyAddress& address, uint32_t* ioSize, void* data)
 {
-    const OSStatus status = inner_->getPropertyData(object, address, ioSize, data);
+    const OSStatus status = inner().getPropertyData(object, address, ioSize, data);
     if (status == HwStatus::ok && address.selector == fourCC("sfmt") && *ioSize == sizeof(StreamDescription)
         && isStubbornOutputStream(object)) {
         std::lock_guard lock(mutex_);
@@ -92,24 +75,12 @@ OSStatus RecordingHardware::setPropertyData(
         if (followsWrites_)
             privateAggregates_.erase(object);
     }
-    return inner_->setPropertyData(object, address, size, data);
-}
-
-OSStatus RecordingHardware::addPropertyListener(ObjectID object, const PropertyAddress& address,
-    Dispatcher dispatcher, ListenerBlock block, ListenerToken* token)
-{
-    return inner_->addPropertyListener(object, address, std::move(dispatcher), std::move(block), token);
-}
-
-OSStatus RecordingHardware::removePropertyListener(
-    ObjectID object, const PropertyAddress& address, ListenerToken token)
-{
-    return inner_->removePropertyListener(object, address, token);
+    return inner().setPropertyData(object, address, size, data);
 }
 
 OSStatus RecordingHardware::createAggregateDevice(const nlohmann::json& description, ObjectID* device)
 {
-    const OSStatus status = inner_->createAggregateDevice(description, device);
+    const OSStatus status = inner().createAggregateDevice(description, device);
     if (status == HwStatus::ok && description.value("private", false)) {
         std::lock_guard lock(mutex_);
         privateAggregates_.insert(*device);
@@ -123,7 +94,7 @@ OSStatus RecordingHardware::destroyAggregateDevice(ObjectID device)
         std::lock_guard lock(mutex_);
         privateAggregates_.erase(device);
     }
-    return inner_->destroyAggregateDevice(device);
+    return inner().destroyAggregateDevice(device);
 }
 
 void RecordingHardware::failTapCreation(int after, OSStatus status)
@@ -145,30 +116,5 @@ OSStatus RecordingHardware::createProcessTap(const TapDescription& description, 
         if (tapsBeforeFailure_ > 0)
             --tapsBeforeFailure_;
     }
-    return inner_->createProcessTap(description, tap);
-}
-
-OSStatus RecordingHardware::destroyProcessTap(ObjectID tap)
-{
-    return inner_->destroyProcessTap(tap);
-}
-
-OSStatus RecordingHardware::createIOProc(ObjectID device, IOBlock block, IOProcID* proc)
-{
-    return inner_->createIOProc(device, std::move(block), proc);
-}
-
-OSStatus RecordingHardware::startDevice(ObjectID device, IOProcID proc)
-{
-    return inner_->startDevice(device, proc);
-}
-
-OSStatus RecordingHardware::stopDevice(ObjectID device, IOProcID proc)
-{
-    return inner_->stopDevice(device, proc);
-}
-
-OSStatus RecordingHardware::destroyIOProc(ObjectID device, IOProcID proc)
-{
-    return inner_->destroyIOProc(device, proc);
+    return inner().createProcessTap(description, tap);
 }

@@ -11,9 +11,9 @@
 #include <set>
 #include <vector>
 
-#include "Platform/HardwareLayer.h"
+#include "ForwardingLayer.h"
 
-class RecordingHardware : public HardwareLayer {
+class RecordingHardware : public ForwardingLayer {
 public:
     explicit RecordingHardware(std::shared_ptr<HardwareLayer> inner);
 
@@ -28,30 +28,17 @@ public:
     // The tap creation after the next `after` ones fails with `status`.
     void failTapCreation(int after, OSStatus status);
 
-    bool hasProperty(ObjectID object, const PropertyAddress& address) override;
-    OSStatus isPropertySettable(ObjectID object, const PropertyAddress& address, bool* settable) override;
-    OSStatus getPropertyDataSize(ObjectID object, const PropertyAddress& address, uint32_t* size) override;
     OSStatus getPropertyData(
         ObjectID object, const PropertyAddress& address, uint32_t* ioSize, void* data) override;
     OSStatus setPropertyData(
         ObjectID object, const PropertyAddress& address, uint32_t size, const void* data) override;
-    OSStatus addPropertyListener(ObjectID object, const PropertyAddress& address, Dispatcher dispatcher,
-        ListenerBlock block, ListenerToken* token) override;
-    OSStatus removePropertyListener(
-        ObjectID object, const PropertyAddress& address, ListenerToken token) override;
     OSStatus createAggregateDevice(const nlohmann::json& description, ObjectID* device) override;
     OSStatus destroyAggregateDevice(ObjectID device) override;
     OSStatus createProcessTap(const TapDescription& description, ObjectID* tap) override;
-    OSStatus destroyProcessTap(ObjectID tap) override;
-    OSStatus createIOProc(ObjectID device, IOBlock block, IOProcID* proc) override;
-    OSStatus startDevice(ObjectID device, IOProcID proc) override;
-    OSStatus stopDevice(ObjectID device, IOProcID proc) override;
-    OSStatus destroyIOProc(ObjectID device, IOProcID proc) override;
 
 private:
     bool isStubbornOutputStream(ObjectID stream);
 
-    std::shared_ptr<HardwareLayer> inner_;
     mutable std::mutex mutex_;
     std::vector<TapDescription> taps_;
     std::vector<RateWrite> rateWrites_;
