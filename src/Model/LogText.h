@@ -1,11 +1,10 @@
-// How lists look inside log lines: ["a", "b"].
+// How lists look inside log lines: ["a", "b"]. The store's log lines share the audio layer's form.
 #pragma once
 
-#include <string>
-#include <vector>
+#include "Audio/LogFormat.h"
 
 namespace LogText {
 
-std::string list(const std::vector<std::string>& items);
+using LogFormat::list;
 
 }
