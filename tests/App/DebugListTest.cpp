@@ -109,11 +109,8 @@ TEST(DebugList, ListAppsSortsByCodePoints)
 {
     SimProfile profile;
     auto app = [](int32_t pid, const char* name, const char* policy) {
-        SimProcessSpec p;
+        SimProcessSpec p = audiotest::appSpec(name);
         p.pid = pid;
-        p.name = name;
-        p.bundleID = std::string("org.example.") + name;
-        p.bundlePath = std::string("/Applications/") + name + ".app";
         p.activationPolicy = policy;
         return p;
     };

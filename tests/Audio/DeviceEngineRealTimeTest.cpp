@@ -18,11 +18,7 @@ namespace {
 TEST(DeviceEngineRealTime, ConcurrentChangesWhileTheCallbacksRun)
 {
     auto machine = install(SimClockMode::realTime);
-    SimDeviceSpec mono;
-    mono.uid = "MonoSpeaker";
-    mono.name = "Mono Speaker";
-    mono.outputStreams = { 1 };
-    machine->addDevice(mono);
+    machine->addDevice(audiotest::deviceSpec("MonoSpeaker", "Mono Speaker", {}, { 1 }));
 
     DeviceEngine engine;
     const std::vector<SourceSpec> sources = { tunes(*machine), hardwareInput("BuiltInMicrophoneDevice") };

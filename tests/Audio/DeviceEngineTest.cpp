@@ -6,27 +6,18 @@
 #include "Audio/CAError.h"
 #include "Audio/InputCapture.h"
 #include "Audio/Log.h"
-#include "Audio/WavWriter.h"
 #include "MixerTestRig.h"
+#include "StereoWav.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 using namespace MixerTestRig;
 
 namespace {
-
-std::string logText()
-{
-    Log::flush();
-    std::ifstream in(Log::url());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool hasDeviceWithPrefix(const std::string& prefix)
 {
@@ -89,14 +80,10 @@ TEST_F(DeviceEngineTest, GainChangeRampsWithATimeConstantOf384Frames)
 {
     // A constant signal makes the ramp readable sample by sample; only the left side is linked so
     // that the gain steps once per frame.
-    const std::string wav = (std::filesystem::temp_directory_path() / "dc.wav").string();
-    {
-        const std::vector<int16_t> dc(size_t(48000) * 2 * 5, WavWriter::pcm16(0.5f));
-        auto writer = WavWriter::create(wav, 48000, 2);
-        writer->write(dc.data(), int64_t(dc.size() / 2));
-        writer->close();
-    }
-    machine->setProcessSignal(tunesPID, SimSignalSpec::wav(wav, 1.0f));
+    const auto wav = writeStereoWav(std::filesystem::temp_directory_path() / "dc.wav", 48000 * 5, [](int) {
+        return std::pair { 0.5f, 0.5f };
+    });
+    machine->setProcessSignal(tunesPID, SimSignalSpec::wav(wav.string(), 1.0f));
     PairSpec pair;
     pair.left = { { tunesKey, 0 } };
     const StartResult result = startTunes(1.0f, { pair });
@@ -166,11 +153,7 @@ TEST_F(DeviceEngineTest, StopLeavesNoAggregateTapOrCallbackBehind)
 
 TEST_F(DeviceEngineTest, StartFailuresAndTheirMessages)
 {
-    SimDeviceSpec outputOnly;
-    outputOnly.uid = "OutputOnly";
-    outputOnly.name = "Output Only";
-    outputOnly.outputStreams = { 2 };
-    machine->addDevice(outputOnly);
+    machine->addDevice(audiotest::deviceSpec("OutputOnly", "Output Only", {}, { 2 }));
     struct Case {
         std::string sink;
         std::string message;

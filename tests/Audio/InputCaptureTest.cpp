@@ -1,9 +1,10 @@
 #include "Audio/InputCapture.h"
 
 #include "Audio/CAError.h"
-#include "Audio/WavWriter.h"
 #include "Platform/SimSignal.h"
 #include "Platform/SimulatedMachine.h"
+#include "SteppedMachine.h"
+#include "StereoWav.h"
 
 #include <gtest/gtest.h>
 
@@ -17,39 +18,19 @@ namespace {
 constexpr float toneAmplitude = 0.5f;
 constexpr double toneFrequency = 1000; // a period of exactly 48 frames at 48 kHz
 
-SimDeviceSpec inputDevice(std::string uid, std::vector<uint32_t> streams, SimSignalSpec signal)
+SimDeviceSpec inputDevice(const std::string& uid, std::vector<uint32_t> streams, SimSignalSpec signal)
 {
-    SimDeviceSpec spec;
-    spec.uid = uid;
-    spec.name = uid;
-    spec.transport = fourCC("usb ");
-    spec.inputStreams = std::move(streams);
+    SimDeviceSpec spec = audiotest::deviceSpec(uid, uid, std::move(streams), {}, fourCC("usb "));
     spec.inputSignal = std::move(signal);
-    return spec;
-}
-
-SimDeviceSpec speakers()
-{
-    SimDeviceSpec spec;
-    spec.uid = "speakers";
-    spec.name = "Speakers";
-    spec.outputStreams = { 2 };
     return spec;
 }
 
 // A stereo WAV of constant left and right values, long enough for every test here.
 fs::path constantStereoFile(float left, float right)
 {
-    const fs::path path = fs::temp_directory_path() / "constant-stereo.wav";
-    auto writer = WavWriter::create(path, 48000, 2);
-    std::vector<int16_t> samples;
-    for (int i = 0; i < 48000; ++i) {
-        samples.push_back(WavWriter::pcm16(left));
-        samples.push_back(WavWriter::pcm16(right));
-    }
-    writer->write(samples.data(), 48000);
-    writer->close();
-    return path;
+    return writeStereoWav(fs::temp_directory_path() / "constant-stereo.wav", 48000, [=](int) {
+        return std::pair { left, right };
+    });
 }
 
 class InputCaptureTest : public ::testing::Test {
@@ -62,11 +43,11 @@ protected:
         SimProfile profile;
         profile.name = "capture";
         profile.bufferFrames = bufferFrames;
-        profile.devices = {
-            speakers(), inputDevice("mic-mono", { 1 }, SimSignalSpec::tone(toneFrequency, toneAmplitude)),
+        profile.devices = { audiotest::deviceSpec("speakers", "Speakers", {}, { 2 }),
+            inputDevice("mic-mono", { 1 }, SimSignalSpec::tone(toneFrequency, toneAmplitude)),
             inputDevice("iface-4", { 4 }, SimSignalSpec::wav(constantStereoFile(0.5f, -0.25f), 1.0f)),
-            inputDevice("iface-split", { 1, 1 }, SimSignalSpec::wav(constantStereoFile(0.5f, -0.25f), 1.0f))
-        };
+            inputDevice(
+                "iface-split", { 1, 1 }, SimSignalSpec::wav(constantStereoFile(0.5f, -0.25f), 1.0f)) };
         profile.defaultOutput = "speakers";
         machine = std::make_shared<SimulatedMachine>(profile, mode);
         SimulatedMachine::install(machine);

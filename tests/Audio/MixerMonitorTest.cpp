@@ -23,16 +23,8 @@ protected:
     void SetUp() override
     {
         // Loopback outputs let a probe read exactly what a monitor played, channel by channel.
-        for (auto [uid, channels] : { std::pair { loopUID, 2u }, std::pair { monoLoopUID, 1u } }) {
-            SimDeviceSpec loop;
-            loop.uid = uid;
-            loop.name = uid;
-            loop.transport = fourCC("virt");
-            loop.loopback = true;
-            loop.inputStreams = { channels };
-            loop.outputStreams = { channels };
-            machine->addDevice(loop);
-        }
+        for (auto [uid, channels] : { std::pair { loopUID, 2u }, std::pair { monoLoopUID, 1u } })
+            machine->addDevice(audiotest::loopbackSpec(uid, uid, channels));
     }
 
     // Pair 0 carries the tone on its left side only; its right side is silent.

@@ -5,6 +5,7 @@
 
 #include "Audio/EngineRecords.h"
 #include "Platform/SimulatedMachine.h"
+#include "SteppedMachine.h"
 
 #include <mutex>
 #include <string>
@@ -21,14 +22,8 @@ constexpr float toneAmplitude = 0.25f;
 inline SimProfile profile()
 {
     SimProfile p = *SimProfile::builtin("default");
-    SimProcessSpec tunes;
+    SimProcessSpec tunes = audiotest::appSpec("Tunes", SimSignalSpec::tone(440, toneAmplitude));
     tunes.pid = tunesPID;
-    tunes.name = "Tunes";
-    tunes.bundleID = "org.example.Tunes";
-    tunes.bundlePath = tunesKey;
-    tunes.executablePath = std::string(tunesKey) + "/Contents/MacOS/Tunes";
-    tunes.playing = true;
-    tunes.signal = SimSignalSpec::tone(440, toneAmplitude);
     p.processes = { tunes };
     return p;
 }

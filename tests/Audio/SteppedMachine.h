@@ -1,4 +1,5 @@
-// A stepped simulated machine installed as the process's hardware for one test.
+// A stepped simulated machine installed as the process's hardware for one test, and the devices and
+// applications tests add to it.
 #pragma once
 
 #include <memory>
@@ -19,6 +20,27 @@ inline SimDeviceSpec deviceSpec(const std::string& uid, const std::string& name,
     d.inputStreams = std::move(inputs);
     d.outputStreams = std::move(outputs);
     return d;
+}
+
+// A virtual device whose outputs come back on its inputs.
+inline SimDeviceSpec loopbackSpec(const std::string& uid, const std::string& name, uint32_t channels)
+{
+    SimDeviceSpec d = deviceSpec(uid, name, { channels }, { channels }, fourCC("virt"));
+    d.loopback = true;
+    return d;
+}
+
+// An application bundle at /Applications/<name>.app; it plays when given a signal.
+inline SimProcessSpec appSpec(const std::string& name, const SimSignalSpec& signal = SimSignalSpec::silence())
+{
+    SimProcessSpec p;
+    p.name = name;
+    p.bundleID = "org.example." + name;
+    p.bundlePath = "/Applications/" + name + ".app";
+    p.executablePath = p.bundlePath + "/Contents/MacOS/" + name;
+    p.playing = signal.kind != SimSignalSpec::Kind::silence;
+    p.signal = signal;
+    return p;
 }
 
 inline std::shared_ptr<SimulatedMachine> installStepped(const SimProfile& profile)

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <numbers>
 
 #include "Audio/CAError.h"
-#include "Audio/WavWriter.h"
+#include "SteppedMachine.h"
+#include "StereoWav.h"
 #include "TapFixture.h"
 
 namespace {
@@ -14,24 +14,13 @@ namespace {
 // A player whose left channel is 440 Hz at 0.4 and whose right is 880 Hz at 0.2.
 SimProcessSpec stereoPlayer()
 {
-    const std::filesystem::path path = std::filesystem::path(std::getenv("TMPDIR")) / "stereo.wav";
-    auto writer = WavWriter::create(path, 48000, 2);
-    std::vector<int16_t> samples;
-    for (int i = 0; i < 48000 * 4; ++i) {
-        const double t = i / 48000.0;
-        samples.push_back(WavWriter::pcm16(float(0.4 * std::sin(2 * std::numbers::pi * 440 * t))));
-        samples.push_back(WavWriter::pcm16(float(0.2 * std::sin(2 * std::numbers::pi * 880 * t))));
-    }
-    writer->write(samples.data(), int64_t(samples.size() / 2));
-    writer->close();
-    SimProcessSpec spec;
-    spec.name = "Stereo";
-    spec.bundleID = "org.example.Stereo";
-    spec.bundlePath = "/Applications/Stereo.app";
-    spec.executablePath = spec.bundlePath + "/Contents/MacOS/Stereo";
-    spec.playing = true;
-    spec.signal = SimSignalSpec::wav(path.string(), 1.0f);
-    return spec;
+    const auto path
+        = writeStereoWav(std::filesystem::temp_directory_path() / "stereo.wav", 48000 * 4, [](int n) {
+              const double t = n / 48000.0;
+              return std::pair { float(0.4 * std::sin(2 * std::numbers::pi * 440 * t)),
+                  float(0.2 * std::sin(2 * std::numbers::pi * 880 * t)) };
+          });
+    return audiotest::appSpec("Stereo", SimSignalSpec::wav(path.string(), 1.0f));
 }
 
 class TapMonitorTest : public TapFixture {
@@ -155,11 +144,7 @@ TEST_F(TapMonitorTest, FollowsItsPairAndDeviceAndGoesWhenUnwanted)
 
 TEST_F(TapMonitorTest, MonitorsThatCannotStartAreLoggedAndDropped)
 {
-    SimDeviceSpec mono;
-    mono.uid = "MonoSpeaker";
-    mono.name = "Mono Speaker";
-    mono.outputStreams = { 1 };
-    machine->addDevice(mono);
+    machine->addDevice(audiotest::deviceSpec("MonoSpeaker", "Mono Speaker", {}, { 1 }));
 
     const Uuid missing = Uuid::random(), noOutputs = Uuid::random(), single = Uuid::random();
     sync({ { missing, "NoSuchDevice", 1.0f, 0, 1, 0 },

@@ -1,5 +1,6 @@
 // Environment refresh and healing on a stepped machine: applications that quit and come back,
 // a restarted audio service, and the device list's cadence.
+#include "Audio/SteppedMachine.h"
 #include "FakeEngine.h"
 #include "StoreFixture.h"
 
@@ -182,10 +183,7 @@ TEST_F(RouterStoreHealingTest, DeviceThatNeverAppearsIsRebuiltAFewTimesThenLeftA
 
 TEST_F(RouterStoreHealingTest, DeviceListIsReadWhenNotifiedOrOlderThanTenSeconds)
 {
-    SimDeviceSpec late;
-    late.uid = "LateSpeaker";
-    late.name = "Late Speaker";
-    late.outputStreams = { 2 };
+    SimDeviceSpec late = audiotest::deviceSpec("LateSpeaker", "Late Speaker", {}, { 2 });
     late.present = false;
     auto profile = *SimProfile::builtin("default");
     profile.devices.push_back(late);

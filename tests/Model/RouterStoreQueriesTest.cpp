@@ -1,4 +1,5 @@
 // The store's read-only questions: default clock and sink, engine kind, pair limit and monitors.
+#include "Audio/SteppedMachine.h"
 #include "FakeEngine.h"
 #include "StoreFixture.h"
 
@@ -16,18 +17,6 @@ MonitorConfig monitorOn(int64_t left, int64_t right, bool enabled = true)
     m.enabled = enabled;
     m.volume = 0.5;
     return m;
-}
-
-SimDeviceSpec virtualLoop(const std::string& uid, const std::string& name, uint32_t channels)
-{
-    SimDeviceSpec d;
-    d.uid = uid;
-    d.name = name;
-    d.transport = fourCC("virt");
-    d.inputStreams = { channels };
-    d.outputStreams = { channels };
-    d.loopback = true;
-    return d;
 }
 
 }
@@ -69,7 +58,7 @@ TEST_F(RouterStoreQueriesTest, MonitorSpecsListenToTheAnchorsPair)
 TEST_F(RouterStoreQueriesTest, MixerOnASinkThatIsNoBlackHoleGetsNoMonitors)
 {
     auto profile = *SimProfile::builtin("no-loopback");
-    profile.devices.push_back(virtualLoop("LoopUID", "Loop", 2));
+    profile.devices.push_back(audiotest::loopbackSpec("LoopUID", "Loop", 2));
     useMachine(profile);
     auto& s = fakeStore();
     auto c = s.configs().front();

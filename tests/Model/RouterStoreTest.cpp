@@ -1,4 +1,5 @@
 // The store's life: construction on a fresh or existing home, start, files and shut-down.
+#include "Audio/SteppedMachine.h"
 #include "FakeEngine.h"
 #include "StoreFixture.h"
 
@@ -201,14 +202,7 @@ TEST_F(RouterStoreTest, ProcessListChangesUpdateTheOfferedSources)
 {
     auto& s = makeStore(fakeEngines(std::make_shared<FakeEngineLog>()));
     s.start();
-    SimProcessSpec app;
-    app.name = "Sketchbook";
-    app.bundleID = "org.example.Sketchbook";
-    app.bundlePath = "/Applications/Sketchbook.app";
-    app.executablePath = app.bundlePath + "/Contents/MacOS/Sketchbook";
-    app.playing = true;
-    app.signal = SimSignalSpec::tone(300, 0.2f);
-    machine->addProcess(app);
+    machine->addProcess(audiotest::appSpec("Sketchbook", SimSignalSpec::tone(300, 0.2f)));
     QCoreApplication::processEvents(); // the process-list notification
 
     const auto& sources = s.availableSources();
