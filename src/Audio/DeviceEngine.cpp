@@ -371,11 +371,18 @@ DeliveryLevels DeviceEngine::deliveryLevels()
     return result;
 }
 
-void DeviceEngine::startRecording(const std::filesystem::path& url, double sampleRate)
+void DeviceEngine::startRecording(
+    const std::filesystem::path& url, double sampleRate, WavWriter::Existing existing)
 {
     if (!recorder_)
         recorder_ = std::make_unique<Recorder>();
-    recorder_->start(url, sampleRate);
+    try {
+        recorder_->start(url, sampleRate, existing);
+    } catch (...) {
+        // A recorder without a file is no recording; hasRecorder() must not say otherwise.
+        stopRecorder();
+        throw;
+    }
     {
         std::lock_guard lock(shared_.recLock);
         shared_.recorder = recorder_.get();

@@ -7,6 +7,7 @@
 #include "Audio/AudioEngineProtocol.h"
 #include "Audio/MixLink.h"
 #include "Audio/MixerCallback.h"
+#include "Audio/WavWriter.h"
 #include "Platform/HardwareLayer.h"
 #include "Platform/Uuid.h"
 
@@ -42,8 +43,10 @@ public:
     std::map<Uuid, std::vector<float>> monitorLevels() override;
     DeliveryLevels deliveryLevels() override;
 
-    // Feeds pair 0 of the mix to a new recording; passes the recorder's error on.
-    void startRecording(const std::filesystem::path& url, double sampleRate);
+    // Feeds pair 0 of the mix to a new recording; passes the recorder's error on (and then holds
+    // no recorder).
+    void startRecording(const std::filesystem::path& url, double sampleRate,
+        WavWriter::Existing existing = WavWriter::Existing::replace);
     // Ends the feed; the finished file, or none without a recording.
     std::optional<std::filesystem::path> stopRecording();
     bool hasRecorder() const { return recorder_ != nullptr; }

@@ -18,7 +18,7 @@ Recorder::~Recorder()
     stop();
 }
 
-void Recorder::start(const std::filesystem::path& url, double sampleRate)
+void Recorder::start(const std::filesystem::path& url, double sampleRate, WavWriter::Existing existing)
 {
     // Two files never share the drain; the first one is completed before the second opens
     // (they may even be the same file when started within one second).
@@ -26,7 +26,7 @@ void Recorder::start(const std::filesystem::path& url, double sampleRate)
         stop();
     if (!(sampleRate >= 1 && sampleRate < 4294967296.0 / 4))
         throw std::system_error(EINVAL, std::generic_category(), "sample rate");
-    file_ = WavWriter::create(url, uint32_t(std::lround(sampleRate)), 2, dataLimit_);
+    file_ = WavWriter::create(url, uint32_t(std::lround(sampleRate)), 2, dataLimit_, existing);
     url_ = url;
     framesWritten_.store(0, std::memory_order_relaxed);
     timer_ = std::make_unique<RepeatingWorker>(queueLabel, drainInterval, [this] { drain(); });

@@ -30,8 +30,10 @@ public:
     Recorder& operator=(const Recorder&) = delete;
 
     // Opens the file and starts draining; throws std::system_error when the file cannot be
-    // created. A recording already running is finished first, so its file stays complete.
-    void start(const std::filesystem::path& url, double sampleRate);
+    // created (or exists and `existing` refuses it). A recording already running is finished
+    // first, so its file stays complete.
+    void start(const std::filesystem::path& url, double sampleRate,
+        WavWriter::Existing existing = WavWriter::Existing::replace);
     // Drains what the ring still holds, completes the file and returns its location; nothing
     // when no recording ran.
     std::optional<std::filesystem::path> stop();

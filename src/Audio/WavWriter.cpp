@@ -67,12 +67,14 @@ int16_t WavWriter::pcm16(float sample)
     return int16_t(std::lrint(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
 }
 
-std::unique_ptr<WavWriter> WavWriter::create(
-    const std::filesystem::path& path, uint32_t sampleRate, int channels, uint64_t dataLimit)
+std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path& path, uint32_t sampleRate,
+    int channels, uint64_t dataLimit, Existing existing)
 {
     if (channels < 1 || channels > 0xFFFF / 2)
         throw std::system_error(EINVAL, std::generic_category(), path.string());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Refusing is done by the creation itself, so no other writer can slip in between.
+    const int mode = existing == Existing::refuse ? O_EXCL : O_TRUNC;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC, 0644);
     if (fd < 0)
         throw std::system_error(errno, std::generic_category(), path.string());
     std::unique_ptr<WavWriter> writer(new WavWriter(fd, sampleRate, channels, dataLimit));

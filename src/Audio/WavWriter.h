@@ -12,6 +12,9 @@ class WavWriter {
 public:
     static constexpr size_t headerSize = 44;
 
+    // What creating a file does to a file already at that path.
+    enum class Existing { replace, refuse };
+
     // Largest data size (whole frames) whose RIFF size, data size + 36, still fits 32 bits.
     static constexpr uint64_t maxDataBytes(int channels)
     {
@@ -23,10 +26,11 @@ public:
     // Clamped to [-1, 1], scaled by 32,767 and rounded to the nearest integer.
     static int16_t pcm16(float sample);
 
-    // Creates (or truncates) the file and writes an empty header; throws std::system_error.
+    // Creates (or truncates) the file and writes an empty header; throws std::system_error, with
+    // std::errc::file_exists when `existing` refuses a file already there.
     // dataLimit lowers the size limit (tests); it is rounded down to whole frames.
     static std::unique_ptr<WavWriter> create(const std::filesystem::path& path, uint32_t sampleRate,
-        int channels, uint64_t dataLimit = UINT64_MAX);
+        int channels, uint64_t dataLimit = UINT64_MAX, Existing existing = Existing::replace);
     ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;

@@ -20,7 +20,21 @@ private:
 
 ManualClock::ManualClock()
     : now_(std::chrono::steady_clock::time_point {} + std::chrono::hours(1000))
+    , date_(ReferenceClock::from_sys(std::chrono::sys_days { std::chrono::year { 2026 } / 3 / 1 }
+          + std::chrono::hours(9) + std::chrono::minutes(5) + std::chrono::seconds(7)))
+    , dateSetAt_(now_)
 {
+}
+
+Date ManualClock::date() const
+{
+    return date_ + std::chrono::duration_cast<ReferenceClock::duration>(now_ - dateSetAt_);
+}
+
+void ManualClock::setDate(Date date)
+{
+    date_ = date;
+    dateSetAt_ = now_;
 }
 
 uint64_t ManualClock::add(Seconds first, Seconds interval, std::function<void()> work)

@@ -13,6 +13,9 @@ public:
     ManualClock();
 
     TimePoint now() const override { return now_; }
+    // Starts at 2026-03-01 09:05:07 UTC and moves with advance().
+    Date date() const override;
+    void setDate(Date date);
     std::unique_ptr<Timer> repeat(Seconds interval, std::function<void()> work) override;
     std::unique_ptr<Timer> after(Seconds delay, std::function<void()> work) override;
 
@@ -33,6 +36,8 @@ private:
     void cancel(uint64_t id) { entries_.erase(id); }
 
     TimePoint now_;
+    Date date_; // the date at dateSetAt_
+    TimePoint dateSetAt_;
     uint64_t nextID_ = 1;
     std::map<uint64_t, Entry> entries_;
 };

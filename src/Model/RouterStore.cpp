@@ -301,6 +301,7 @@ void RouterStore::shutdown()
     sourceTimer_.reset();
     removeListeners();
     for (auto& [id, engine] : engines_) {
+        endRecordingOf(id);
         engine->stop();
         setStatus(id, DeviceStatus::off());
         setRuntime(id, std::nullopt);

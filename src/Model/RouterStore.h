@@ -285,7 +285,7 @@ private:
     AudioEngineProtocol* engine(const Uuid& id) const;
     // Publishes an apply that cannot run: its engine stops, the runtime stays for healing.
     void failApply(const Uuid& id, const std::string& message);
-    // Clears the recording flags when the config's engine is the one recording.
+    // Finishes the recording the config's engine runs, reports its file and clears the flags.
     void endRecordingOf(const Uuid& id);
     void silenceMeters(const Uuid& id);
     void syncMonitors(const Uuid& id);

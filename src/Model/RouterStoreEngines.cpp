@@ -24,16 +24,6 @@ DeviceEngine* RouterStore::mixerEngine(const Uuid& id) const
     return dynamic_cast<DeviceEngine*>(engine(id));
 }
 
-void RouterStore::endRecordingOf(const Uuid& id)
-{
-    // The engine's stop ends its recording; the store's flag must follow.
-    auto* mixer = mixerEngine(id);
-    if (recording_ && mixer && mixer->hasRecorder()) {
-        publish(recording_, false, &RouterStore::recordingChanged);
-        publish(recordingStartedAt_, std::optional<Date>(), &RouterStore::recordingStartedAtChanged);
-    }
-}
-
 void RouterStore::prepareStart(
     [[maybe_unused]] AudioEngineProtocol& engine, [[maybe_unused]] const VirtualDeviceConfig& cfg)
 {

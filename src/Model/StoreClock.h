@@ -2,6 +2,8 @@
 // Qt's timers; tests install a ManualClock and move time by hand.
 #pragma once
 
+#include "Model/ReferenceDate.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -20,6 +22,8 @@ public:
     virtual ~StoreClock() = default;
 
     virtual TimePoint now() const = 0;
+    // The calendar date, for what the user reads (file names, dates of scenes).
+    virtual Date date() const { return ReferenceClock::now(); }
     // Calls `work` on the main thread every `interval` until the timer is destroyed.
     virtual std::unique_ptr<Timer> repeat(Seconds interval, std::function<void()> work) = 0;
     // Calls `work` once on the main thread after `delay`, unless the timer is destroyed first.

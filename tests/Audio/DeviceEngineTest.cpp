@@ -344,4 +344,17 @@ TEST_F(DeviceEngineTest, RecordingTakesPairZeroUntilStopped)
     EXPECT_GT(std::filesystem::file_size(std::filesystem::temp_directory_path() / "second.wav"), 44u);
 }
 
+TEST_F(DeviceEngineTest, RecordingRefusedAnExistingFileLeavesItAndNoRecorder)
+{
+    startTunes();
+    const auto taken = std::filesystem::temp_directory_path() / "taken.wav";
+    std::ofstream(taken) << "someone else's";
+    EXPECT_THROW(engine.startRecording(taken, 48000, WavWriter::Existing::refuse), std::system_error);
+    EXPECT_FALSE(engine.hasRecorder());
+    EXPECT_FALSE(engine.stopRecording().has_value());
+    machine->step(3);
+    std::ifstream in(taken);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "someone else's");
+}
+
 }
