@@ -2,7 +2,9 @@
 
 #include "Audio/AppPaths.h"
 #include "Audio/AudioSystem.h"
+#include "Audio/LaunchAtLogin.h"
 #include "Audio/Log.h"
+#include "Model/DriverRebootFlag.h"
 #include "Model/LogText.h"
 #include "Model/ModelFiles.h"
 #include "Model/SourceKey.h"
@@ -10,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@ namespace {
 
 constexpr PropertyAddress deviceListAddress { fourCC("dev#"), Scope::global, 0 };
 constexpr PropertyAddress processListAddress { fourCC("prs#"), Scope::global, 0 };
-constexpr const char* rebootNeededKey = "bn_16ch_reboot_needed";
 
 std::vector<std::string> applicationArguments()
 {
@@ -67,7 +67,8 @@ RouterStore::RouterStore(Options options, QObject* parent)
     , engineFactory_(std::move(options.engineFactory))
     , arguments_(options.arguments ? std::move(*options.arguments) : applicationArguments())
 {
-    driverRebootNeeded_ = QSettings().value(rebootNeededKey, false).toBool();
+    driverRebootNeeded_ = DriverRebootFlag::stored();
+    launchAtLogin_ = LaunchAtLogin::isEnabled();
 
     appSupport_ = AppPaths::ensureAppSupport();
     configURL_ = appSupport_ / "config.json";
@@ -111,11 +112,6 @@ void RouterStore::setSystemVolume(std::optional<float> volume)
 void RouterStore::setRecordingMessage(std::optional<std::string> message)
 {
     publish(recordingMessage_, std::move(message), &RouterStore::recordingMessageChanged);
-}
-
-void RouterStore::setDriverRebootNeeded(bool needed)
-{
-    publish(driverRebootNeeded_, needed, &RouterStore::driverRebootNeededChanged);
 }
 
 void RouterStore::setStatus(const Uuid& id, DeviceStatus status)

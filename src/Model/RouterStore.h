@@ -91,6 +91,7 @@ public:
     void setSelectedID(std::optional<Uuid> id);
     void setSystemVolume(std::optional<float> volume);
     void setRecordingMessage(std::optional<std::string> message);
+    // Also stored in the user defaults, where the next run reads it.
     void setDriverRebootNeeded(bool needed);
 
     // ---- Life cycle
@@ -299,9 +300,17 @@ private:
 
     // ---- Editing
     void mutate(const Uuid& id, bool reapply, const ConfigBody& body);
+
+    // ---- Driver installation
     void waitForDriverInstall(int attempts);
     void promptRestartIfNeeded();
     void restartMac();
+    // Points the mixer-mode devices that `moves` picks (given the device and its sink's name) at
+    // the sink with that UID.
+    void moveMixerSinks(
+        std::string uid, const std::function<bool(const VirtualDeviceConfig&, const std::string&)>& moves);
+    // Runs the step on the main thread after the delay, unless the store is gone by then.
+    void later(StoreClock::Seconds delay, std::function<void()> step);
 
     // ---- Stored properties, in the order the views know them
     std::vector<VirtualDeviceConfig> configs_;
@@ -343,6 +352,8 @@ private:
     bool didPromptRestart_ = false;
     std::optional<StoreClock::TimePoint> lastDeviceRefresh_; // none: the distant past
     std::unique_ptr<StoreClock::Timer> sourceTimer_;
+    // Delayed steps of the driver flows; each one's flag is set once it ran.
+    std::vector<std::pair<std::shared_ptr<bool>, std::unique_ptr<StoreClock::Timer>>> delayedSteps_;
 
     // Names of application bundles resolved during this run, by bundle root.
     static std::map<std::string, std::string> appNameCache;
