@@ -214,6 +214,28 @@ TEST_F(RouterStoreScenesTest, ApplyingAnEmptySceneStopsEverythingAndSavesNoDevic
     EXPECT_EQ(s.presetMessage(), "已切换到「Quiet」");
 }
 
+TEST_F(RouterStoreScenesTest, ApplyingWhileRecordingEndsTheRecordingWithItsFile)
+{
+    store.reset();
+    forgetFiles();
+    auto& s = makeStore(); // real engines: only a mixer engine records
+    s.start();
+    const Uuid id = s.configs().front().id;
+    ASSERT_TRUE(s.usesMixer(id));
+    s.toggleRecording(id);
+    ASSERT_TRUE(s.recording()) << s.recordingMessage().value_or("");
+    machine->step(20);
+
+    s.applyPreset(scene("Elsewhere", { device("Next") }));
+
+    EXPECT_FALSE(s.recording());
+    EXPECT_FALSE(s.recordingStartedAt());
+    ASSERT_TRUE(s.lastRecordingURL());
+    EXPECT_EQ(s.recordingMessage(), "已保存 " + s.lastRecordingURL()->filename().string());
+    EXPECT_GT(std::filesystem::file_size(*s.lastRecordingURL()), 20 * 512u);
+    EXPECT_EQ(s.statuses().at(s.configs().front().id), DeviceStatus::running());
+}
+
 // ---- Deleting
 
 TEST_F(RouterStoreScenesTest, DeletingRemovesEverySceneWithThatId)
