@@ -2,7 +2,7 @@
 // test's home, what they hold, the published state, and every way a recording can end.
 #include "StoreFixture.h"
 
-#include "../Audio/WavReader.h"
+#include "Audio/WavReader.h"
 
 #include "Audio/DeviceEngine.h"
 #include "Audio/TapEngine.h"
@@ -285,6 +285,13 @@ TEST_F(RouterStoreRecordingTest, EveryEndOfARecordingFinishesAndReportsItsFile)
                 machine->restartAudioService();
                 for (int i = 0; i < 3; ++i)
                     advance(2);
+            } },
+        { "a scene applied",
+            [this](const Uuid&, const Uuid&) {
+                Preset scene;
+                scene.name = "Scene";
+                scene.devices = { routing("Scene Device") };
+                store->applyPreset(scene);
             } },
         { "the store shuts down", [this](const Uuid&, const Uuid&) { store->shutdown(); } },
     };
