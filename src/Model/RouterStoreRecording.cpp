@@ -57,7 +57,11 @@ void RouterStore::toggleRecording(const Uuid& id)
 {
     if (recording_) {
         // One recording runs at a time and a stop request ends it, whichever device it runs on.
+        // The ids are taken first: the signals of a saved recording may let a view edit devices.
+        std::vector<Uuid> ids;
         for (const auto& [each, engine] : engines_)
+            ids.push_back(each);
+        for (const auto& each : ids)
             endRecordingOf(each);
         publish(recording_, false, &RouterStore::recordingChanged);
         publish(recordingStartedAt_, std::optional<Date>(), &RouterStore::recordingStartedAtChanged);
