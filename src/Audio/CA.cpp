@@ -1,6 +1,7 @@
 #include "Audio/CA.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr FourCharCode streamConfiguration = fourCC("slay");
@@ -74,6 +75,32 @@ std::optional<std::string> readString(ObjectID object, const PropertyAddress& ad
     std::string text = ref->text;
     HardwareLayer::releaseString(ref);
     return text;
+}
+
+StartedIOProc startIOProc(ObjectID device, IOBlock block)
+{
+    StartedIOProc started;
+    IOProcID proc = 0;
+    started.status = hardware().createIOProc(device, std::move(block), &proc);
+    if (started.status != HwStatus::ok || proc == 0)
+        return started;
+    started.created = true;
+    started.status = hardware().startDevice(device, proc);
+    if (started.status != HwStatus::ok) {
+        hardware().destroyIOProc(device, proc);
+        return started;
+    }
+    started.proc = proc;
+    return started;
+}
+
+void stopIOProc(ObjectID device, std::optional<IOProcID>& proc)
+{
+    if (proc && device != kUnknownObject) {
+        hardware().stopDevice(device, *proc);
+        hardware().destroyIOProc(device, *proc);
+    }
+    proc.reset();
 }
 
 }

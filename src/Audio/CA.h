@@ -42,6 +42,17 @@ template <typename T> std::optional<T> readIfPresent(ObjectID object, const Prop
     return read<T>(object, address);
 }
 
+// An IOProc that was created and started, or the status of the call that failed; a failed start
+// leaves nothing behind. A create that reports success without an id counts as failed.
+struct StartedIOProc {
+    std::optional<IOProcID> proc;
+    OSStatus status = HwStatus::ok;
+    bool created = false; // the failure came from the start
+};
+StartedIOProc startIOProc(ObjectID device, IOBlock block);
+// Stops and destroys a started IOProc, if there is one, and forgets it.
+void stopIOProc(ObjectID device, std::optional<IOProcID>& proc);
+
 template <typename T> OSStatus write(ObjectID object, const PropertyAddress& address, const T& value)
 {
     static_assert(std::is_trivially_copyable_v<T>);

@@ -258,20 +258,12 @@ void DeviceEngine::registerCallback(
 {
     callback_ = std::make_unique<MixerCallback>(shared_, std::move(setup), currentGains);
     MixerCallback* callback = callback_.get();
-    IOProcID proc = 0;
-    ioStatus = hardware().createIOProc(
-        mixerAggID,
-        [callback](
-            const AudioTimeStamp&, const AudioBufferList* in, AudioBufferList* out) { (*callback)(in, out); },
-        &proc);
-    if (ioStatus != 0 || proc == 0)
-        return;
-    mixerProcID_ = proc;
-    ioStatus = hardware().startDevice(mixerAggID, proc);
-    if (ioStatus != 0) {
-        hardware().destroyIOProc(mixerAggID, proc);
-        mixerProcID_.reset();
-    }
+    const CA::StartedIOProc started = CA::startIOProc(
+        mixerAggID, [callback](const AudioTimeStamp&, const AudioBufferList* in, AudioBufferList* out) {
+            (*callback)(in, out);
+        });
+    ioStatus = started.status;
+    mixerProcID_ = started.proc;
 }
 
 void DeviceEngine::sweepStaleDevices(const std::string& deviceName)
@@ -305,11 +297,7 @@ void DeviceEngine::stop()
         publicUID_.clear();
     }
     if (mixerAggID != 0) {
-        if (mixerProcID_) {
-            hardware().stopDevice(mixerAggID, *mixerProcID_);
-            hardware().destroyIOProc(mixerAggID, *mixerProcID_);
-            mixerProcID_.reset();
-        }
+        CA::stopIOProc(mixerAggID, mixerProcID_);
         hardware().destroyAggregateDevice(mixerAggID);
         mixerAggID = 0;
         LiveAggregates::remove(mixerUID_);

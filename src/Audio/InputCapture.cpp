@@ -1,6 +1,7 @@
 #include "Audio/InputCapture.h"
 
 #include "Audio/AudioSystem.h"
+#include "Audio/CA.h"
 #include "Audio/CAError.h"
 
 #include <algorithm>
@@ -54,31 +55,17 @@ void InputCapture::start()
 
     float* scratch = scratch_.get();
     SampleRing* target = &ring;
-    IOProcID id = 0;
-    OSStatus status = hardware().createIOProc(
-        devID,
-        [scratch, target](const AudioTimeStamp&, const AudioBufferList* input, AudioBufferList*) {
+    const CA::StartedIOProc started = CA::startIOProc(
+        devID, [scratch, target](const AudioTimeStamp&, const AudioBufferList* input, AudioBufferList*) {
             capture(input, scratch, *target);
-        },
-        &id);
-    if (status != HwStatus::ok || id == 0)
-        throw CAError::status(status, "创建输入 IOProc");
-    procID = id;
-
-    status = hardware().startDevice(devID, id);
-    if (status != HwStatus::ok) {
-        hardware().destroyIOProc(devID, id);
-        procID.reset();
-        throw CAError::status(status, "启动输入设备");
-    }
+        });
+    if (!started.proc)
+        throw CAError::status(started.status, started.created ? "启动输入设备" : "创建输入 IOProc");
+    procID = started.proc;
 }
 
 void InputCapture::stop()
 {
-    if (procID && devID != kUnknownObject) {
-        hardware().stopDevice(devID, *procID);
-        hardware().destroyIOProc(devID, *procID);
-    }
-    procID.reset();
+    CA::stopIOProc(devID, procID);
     devID = kUnknownObject;
 }

@@ -1,6 +1,7 @@
 #include "Audio/MonitorUnit.h"
 
 #include "Audio/AudioSystem.h"
+#include "Audio/CA.h"
 #include "Audio/CAError.h"
 #include "Audio/Log.h"
 
@@ -44,37 +45,25 @@ void MonitorUnit::start()
         throw CAError::noValue("监听设备不存在");
     deviceID = device->id;
 
-    IOProcID proc = 0;
-    OSStatus status = hardware().createIOProc(
-        deviceID,
-        [this](const AudioTimeStamp&, const AudioBufferList*, AudioBufferList* out) { render(out); }, &proc);
-    if (status != HwStatus::ok || proc == 0)
-        throw CAError::status(status, "创建监听 IOProc");
-    ioProcID = proc;
-    status = hardware().startDevice(deviceID, proc);
-    if (status != HwStatus::ok) {
-        hardware().destroyIOProc(deviceID, proc);
-        ioProcID.reset();
-        throw CAError::status(status, "启动监听设备");
-    }
+    const CA::StartedIOProc started = CA::startIOProc(deviceID,
+        [this](const AudioTimeStamp&, const AudioBufferList*, AudioBufferList* out) { render(out); });
+    if (!started.proc)
+        throw CAError::status(started.status, started.created ? "启动监听设备" : "创建监听 IOProc");
+    ioProcID = started.proc;
 
     // Some output devices report not running right after the first start; one more start wakes them.
     uint32_t running = 0;
     uint32_t size = sizeof(running);
     const PropertyAddress isRunning { fourCC("goin"), Scope::global, 0 };
     if (hardware().getPropertyData(deviceID, isRunning, &size, &running) == HwStatus::ok && running == 0) {
-        hardware().startDevice(deviceID, proc);
+        hardware().startDevice(deviceID, *ioProcID);
         Log::write("monitor device was idle → restarted " + deviceUID);
     }
 }
 
 void MonitorUnit::stop()
 {
-    if (deviceID != 0 && ioProcID) {
-        hardware().stopDevice(deviceID, *ioProcID);
-        hardware().destroyIOProc(deviceID, *ioProcID);
-    }
-    ioProcID.reset();
+    CA::stopIOProc(deviceID, ioProcID);
     deviceID = 0;
     level.reset();
 }

@@ -97,17 +97,9 @@ StartResult TapEngine::start(const std::string& deviceName, const std::string& s
         level->push({ reading.levels.data(), reading.count }, { reading.peaks.data(), reading.count },
             reading.frames);
     };
-    IOProcID proc = 0;
-    OSStatus ioStatus = hardware().createIOProc(aggregate, std::move(meter), &proc);
-    if (ioStatus == HwStatus::ok && proc != 0) {
-        ioProcID_ = proc;
-        ioStatus = hardware().startDevice(aggregate, proc);
-        if (ioStatus != HwStatus::ok) {
-            hardware().destroyIOProc(aggregate, proc);
-            ioProcID_.reset();
-        }
-    }
-    return { aggregate, std::max(inputs, 1), std::max(outputs, 0), ioStatus };
+    const CA::StartedIOProc started = CA::startIOProc(aggregate, std::move(meter));
+    ioProcID_ = started.proc;
+    return { aggregate, std::max(inputs, 1), std::max(outputs, 0), started.status };
 }
 
 void TapEngine::stop()
@@ -117,11 +109,7 @@ void TapEngine::stop()
         monitor->stop();
     monitors_.clear();
     if (aggregateID_ != kUnknownObject) {
-        if (ioProcID_) {
-            hardware().stopDevice(aggregateID_, *ioProcID_);
-            hardware().destroyIOProc(aggregateID_, *ioProcID_);
-            ioProcID_.reset();
-        }
+        CA::stopIOProc(aggregateID_, ioProcID_);
         hardware().destroyAggregateDevice(aggregateID_);
     }
     aggregateID_ = kUnknownObject;

@@ -73,30 +73,18 @@ void TapMonitor::start(const Uuid& tapUUID)
                         const AudioTimeStamp&, const AudioBufferList* input, AudioBufferList* output) {
         render(*live, inputMap, outputMap, input, output);
     };
-    IOProcID proc = 0;
-    OSStatus status = hardware().createIOProc(aggregateID_, std::move(block), &proc);
-    if (status != HwStatus::ok || proc == 0) {
+    const CA::StartedIOProc started = CA::startIOProc(aggregateID_, std::move(block));
+    if (!started.proc) {
         destroyAggregate();
-        throw CAError::status(status, "创建监听 IOProc");
+        throw CAError::status(started.status, started.created ? "启动监听设备" : "创建监听 IOProc");
     }
-    ioProcID_ = proc;
-    status = hardware().startDevice(aggregateID_, proc);
-    if (status != HwStatus::ok) {
-        hardware().destroyIOProc(aggregateID_, proc);
-        ioProcID_.reset();
-        destroyAggregate();
-        throw CAError::status(status, "启动监听设备");
-    }
+    ioProcID_ = started.proc;
 }
 
 void TapMonitor::stop()
 {
     if (aggregateID_ != 0) {
-        if (ioProcID_) {
-            hardware().stopDevice(aggregateID_, *ioProcID_);
-            hardware().destroyIOProc(aggregateID_, *ioProcID_);
-        }
-        ioProcID_.reset();
+        CA::stopIOProc(aggregateID_, ioProcID_);
         hardware().destroyAggregateDevice(aggregateID_);
     }
     aggregateID_ = 0;
