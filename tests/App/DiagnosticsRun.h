@@ -50,22 +50,3 @@ inline double number(const std::string& line, const std::string& name)
         return -100;
     return std::strtod(line.c_str() + at + name.size(), nullptr);
 }
-
-// Sets environment variables for the child processes of one test, and clears them afterwards.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(std::vector<std::pair<std::string, std::string>> values)
-        : values_(std::move(values))
-    {
-        for (const auto& [name, value] : values_)
-            setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        for (const auto& [name, value] : values_)
-            unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> values_;
-};

@@ -4,6 +4,7 @@
 
 #include "App/ProbeText.h"
 #include "DiagnosticsRun.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST(MonitorTest, MissingDeviceEndsWithStatusTwo)
 
 TEST(GlobalTest, TracesTheToneAndFollowsLiveGainAndDeviceVolume)
 {
-    ScopedEnvironment environment({ { "QUILDER_LIVE_GAIN", "0.5" }, { "QUILDER_LIVE_DEV_VOL", "3" } });
+    ScopedEnv environment({ { "QUILDER_LIVE_GAIN", "0.5" }, { "QUILDER_LIVE_DEV_VOL", "3" } });
     const auto run = runWithLog({ "--globaltest" }, quietProfile());
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.lines.size(), 22u);
@@ -96,7 +97,7 @@ TEST(GlobalTest, TracesTheToneAndFollowsLiveGainAndDeviceVolume)
 
 TEST(GlobalTest, LateToneWithoutPairsOnAFallbackSink)
 {
-    ScopedEnvironment environment({ { "QUILDER_TEST_LATE", "1" }, { "QUILDER_TEST_NOPAIRS", "1" },
+    ScopedEnv environment({ { "QUILDER_TEST_LATE", "1" }, { "QUILDER_TEST_NOPAIRS", "1" },
         { "QUILDER_TEST_SINK", "NoSuchSink" }, { "QUILDER_LIVE_GAIN", "loud" } });
     const auto run = runWithLog({ "--globaltest" }, quietProfile());
     EXPECT_EQ(run.status, 0);

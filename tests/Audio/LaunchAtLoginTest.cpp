@@ -2,6 +2,7 @@
 #include "Audio/LaunchAtLogin.h"
 #include "Platform/LoginItemService.h"
 #include "Platform/XdgAutostart.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,22 +25,13 @@ std::string fileText(const fs::path& path)
 
 class LaunchAtLoginTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        savedConfig = std::getenv("XDG_CONFIG_HOME");
-        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-        installLoginItemService(autostart);
-    }
-    void TearDown() override
-    {
-        installLoginItemService(nullptr);
-        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-    }
+    void SetUp() override { installLoginItemService(autostart); }
+    void TearDown() override { installLoginItemService(nullptr); }
 
     fs::path entry() const { return config.path() / "autostart" / "tavrine-test.desktop"; }
 
     TempFolder config { "xdg" };
-    std::string savedConfig;
+    ScopedEnv configEnv { "XDG_CONFIG_HOME", config.path().c_str() };
     std::shared_ptr<XdgAutostart> autostart = std::make_shared<XdgAutostart>(
         "tavrine-test", std::vector<std::string> { "/opt/Tav rine/tavrine" });
 };
@@ -105,8 +97,7 @@ TEST_F(LaunchAtLoginTest, AFailedWriteIsReportedAndChangesNothing)
 TEST_F(LaunchAtLoginTest, WithoutAnAbsoluteConfigHomeTheEntryGoesUnderHome)
 {
     TempFolder home("home");
-    const std::string savedHome = std::getenv("HOME");
-    setenv("HOME", home.path().c_str(), 1);
+    const ScopedEnv homeEnv("HOME", home.path().c_str());
     for (const char* config : { "", "relative/config" }) {
         setenv("XDG_CONFIG_HOME", config, 1);
         EXPECT_EQ(autostart->entryPath(), home.path() / ".config/autostart/tavrine-test.desktop");
@@ -114,7 +105,6 @@ TEST_F(LaunchAtLoginTest, WithoutAnAbsoluteConfigHomeTheEntryGoesUnderHome)
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(LaunchAtLogin::set(true), std::nullopt);
     EXPECT_TRUE(fs::exists(home.path() / ".config/autostart/tavrine-test.desktop"));
-    setenv("HOME", savedHome.c_str(), 1);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "Audio/Log.h"
 #include "Audio/AppPaths.h"
 
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +23,7 @@ namespace {
 
 class LogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        home_ = temp_.path();
-        savedHome_ = std::getenv("HOME");
-        setenv("HOME", home_.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        Log::flush();
-        setenv("HOME", savedHome_.c_str(), 1);
-    }
+    void TearDown() override { Log::flush(); }
 
     fs::path logFile() const { return home_ / "Library/Application Support/Tavrine/log.txt"; }
 
@@ -54,8 +45,8 @@ protected:
     }
 
     TempFolder temp_ { "log-home" };
-    fs::path home_;
-    std::string savedHome_;
+    fs::path home_ = temp_.path();
+    ScopedEnv homeEnv_ { "HOME", home_.c_str() };
 };
 
 // A death-test child re-runs its test from the start in a process of its own (so that its log

@@ -138,6 +138,8 @@ protected:
         return found;
     }
 
+    TempFolder home { "home" }; // each test's Terminal script and log start afresh
+    ScopedEnv homeEnv { "HOME", home.path().c_str() };
     TempFolder resources { "resources" };
     TempFolder tools { "tools" };
     ScopedEnv resourcesEnv { "TAVRINE_RESOURCES", resources.path().c_str() };

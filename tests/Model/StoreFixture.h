@@ -10,6 +10,7 @@
 #include "Model/ManualClock.h"
 #include "Model/RouterStore.h"
 #include "Platform/SimulatedMachine.h"
+#include "support/ScopedEnv.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 class StoreFixture : public ::testing::Test {
@@ -37,7 +39,7 @@ protected:
         namespace fs = std::filesystem;
         std::string pattern = (fs::temp_directory_path() / "store-home-XXXXXX").string();
         home = mkdtemp(pattern.data());
-        setenv("HOME", home.c_str(), 1);
+        homeEnv.emplace("HOME", home.c_str());
         useMachine("default");
     }
 
@@ -47,6 +49,7 @@ protected:
         Log::flush();
         std::error_code ignored;
         std::filesystem::remove_all(home, ignored);
+        homeEnv.reset(); // later tests see the home they started with
     }
 
     void useMachine(const std::string& profileName) { useMachine(*SimProfile::builtin(profileName)); }
@@ -107,6 +110,7 @@ protected:
     }
 
     std::filesystem::path home;
+    std::optional<ScopedEnv> homeEnv;
     std::shared_ptr<SimulatedMachine> machine;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<RouterStore> store;
