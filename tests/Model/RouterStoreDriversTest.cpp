@@ -47,7 +47,7 @@ protected:
     {
         StoreFixture::SetUp();
         resources = std::make_unique<TempFolder>("resources");
-        setenv("TAVRINE_RESOURCES", resources->path().c_str(), 1);
+        resourcesEnv.emplace("TAVRINE_RESOURCES", resources->path().c_str());
         HomebrewCandidates::replace({});
         runner = std::make_shared<SimulatedPrivilegedRunner>(std::chrono::milliseconds(0));
         installPrivilegedRunner(runner);
@@ -74,7 +74,7 @@ protected:
         store.reset();
         MainQueue::install({});
         QCoreApplication::processEvents();
-        unsetenv("TAVRINE_RESOURCES");
+        resourcesEnv.reset();
         HomebrewCandidates::restore();
         DriverRebootFlag::store(false);
         StoreFixture::TearDown();
@@ -159,6 +159,7 @@ protected:
 
     std::shared_ptr<EngineCalls> calls = std::make_shared<EngineCalls>();
     std::unique_ptr<TempFolder> resources;
+    std::optional<ScopedEnv> resourcesEnv;
     std::shared_ptr<SimulatedPrivilegedRunner> runner;
     std::shared_ptr<RecordingAlerts> alertsShown;
     std::shared_ptr<RecordingRelauncher> relauncher;
