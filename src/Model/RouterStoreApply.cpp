@@ -160,6 +160,9 @@ void RouterStore::apply(const VirtualDeviceConfig& cfg)
     setRuntime(
         id, DeviceRuntime { result.aggregateID, result.inputChannels, result.outputChannels, processIDs });
     healTried_.erase(id);
+    // The start made the device applications see; the next refresh must read it even when no
+    // device-list listener heard it (the first apply runs before the listeners exist).
+    devicesDirty_ = true;
     if (result.ioStatus != HwStatus::ok)
         setStatus(id, DeviceStatus::error("音频 IO 启动失败（" + std::to_string(result.ioStatus) + "）"));
     else

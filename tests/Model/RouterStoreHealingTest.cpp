@@ -165,6 +165,19 @@ TEST_F(RouterStoreHealingTest, RestartedAudioServiceGetsTheDeviceRebuiltAtTheThi
     EXPECT_EQ(occurrences(logText(), "aggregate lost"), 1u);
 }
 
+TEST_F(RouterStoreHealingTest, DevicesMadeAtStartAreSeenWithoutARebuild)
+{
+    // The first apply runs before the device-list listener exists; its devices must still count.
+    auto& s = makeStore();
+    const Uuid first = s.configs().front().id;
+    s.start();
+    const ObjectID before = s.runtimes().at(first).aggregateID;
+    for (int i = 0; i < 6; ++i)
+        advance(2);
+    EXPECT_EQ(occurrences(logText(), "aggregate lost"), 0u);
+    EXPECT_EQ(s.runtimes().at(first).aggregateID, before);
+}
+
 TEST_F(RouterStoreHealingTest, DeviceThatNeverAppearsIsRebuiltAFewTimesThenLeftAlone)
 {
     // Fake engines run without making any device, as a mixer whose public device failed would.
