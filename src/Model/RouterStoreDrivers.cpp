@@ -19,8 +19,6 @@
 
 namespace {
 
-const std::string driver2ch = "BlackHole2ch.driver";
-const std::string driver16ch = "BlackHole16ch.driver";
 const std::string installed2chDriver = "/Library/Audio/Plug-Ins/HAL/BlackHole2ch.driver";
 
 // Polls for a driver installed in Terminal: 40 checks 3 s apart, about two minutes.
@@ -89,7 +87,7 @@ void RouterStore::installSink()
     }
     QPointer<RouterStore> self(this);
     if (SinkInstaller::canInstallBundled()) {
-        SinkInstaller::installBundled(driver2ch, [self](bool ok, std::string output) {
+        SinkInstaller::installBundled(SinkInstaller::driver2ch, [self](bool ok, std::string output) {
             if (!self)
                 return;
             Log::write(
@@ -117,7 +115,7 @@ void RouterStore::installSink()
 void RouterStore::installSink16ch()
 {
     QPointer<RouterStore> self(this);
-    SinkInstaller::installBundled(driver16ch, [self](bool ok, std::string output) {
+    SinkInstaller::installBundled(SinkInstaller::driver16ch, [self](bool ok, std::string output) {
         if (!self)
             return;
         Log::write("blackhole16 install ok=" + boolText(ok) + " " + firstCharacters(output, 200));
@@ -147,7 +145,7 @@ void RouterStore::installSink16ch()
 void RouterStore::installSinkViaTerminal()
 {
     QPointer<RouterStore> self(this);
-    SinkInstaller::installViaTerminal(driver16ch, [self](bool opened) {
+    SinkInstaller::installViaTerminal(SinkInstaller::driver16ch, [self](bool opened) {
         if (!self)
             return;
         if (!opened) {
