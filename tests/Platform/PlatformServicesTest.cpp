@@ -10,8 +10,14 @@ using namespace simtest;
 
 TEST(PlatformServices, FirstUseInstallsTheDefaultMachineInRealTime)
 {
-    if (currentHardware())
-        GTEST_SKIP() << "a machine is already installed in this process";
+    // Start from no machine, whatever ran before in this process, and leave none behind.
+    const auto uninstall = [] {
+        installHardware(nullptr);
+        installRunningApplications(nullptr);
+        installProcessLauncher(nullptr);
+    };
+    uninstall();
+    const std::shared_ptr<void> afterwards(nullptr, [&](void*) { uninstall(); });
     unsetenv("TAVRINE_SIM");
     HardwareLayer& hw = hardware();
     auto machine = std::dynamic_pointer_cast<SimulatedMachine>(currentHardware());
