@@ -4,8 +4,8 @@
 #include "Audio/AudioSystem.h"
 #include "Audio/LaunchAtLogin.h"
 #include "Audio/Log.h"
+#include "Audio/LogFormat.h"
 #include "Model/DriverRebootFlag.h"
-#include "Model/LogText.h"
 #include "Model/ModelFiles.h"
 #include "Model/SourceKey.h"
 #include "Model/UnreadableFile.h"
@@ -286,7 +286,7 @@ void RouterStore::pollSources()
         names.push_back(option.name + (option.isPlaying ? "▶" : ""));
     }
     if (after != before)
-        Log::write("sources changed: " + LogText::list(names));
+        Log::write("sources changed: " + LogFormat::list(names));
 }
 
 void RouterStore::shutdown()

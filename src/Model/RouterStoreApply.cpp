@@ -3,7 +3,7 @@
 
 #include "Audio/AudioSystem.h"
 #include "Audio/Log.h"
-#include "Model/LogText.h"
+#include "Audio/LogFormat.h"
 #include "Model/SourceCatalog.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ std::string pairsText(const VirtualDeviceConfig& config)
 {
     std::string text = "[";
     for (size_t i = 0; i < config.pairs.size(); ++i)
-        text += (i ? ", " : "") + LogText::list(config.pairs[i].sourceKeys());
+        text += (i ? ", " : "") + LogFormat::list(config.pairs[i].sourceKeys());
     return text + "]";
 }
 

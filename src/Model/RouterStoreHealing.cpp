@@ -4,7 +4,7 @@
 
 #include "Audio/AudioSystem.h"
 #include "Audio/Log.h"
-#include "Model/LogText.h"
+#include "Audio/LogFormat.h"
 
 #include <algorithm>
 #include <set>
@@ -117,10 +117,10 @@ void RouterStore::rebuildIfAggregateLost()
 
     if (!givenUp.empty())
         Log::write("aggregate still lost after " + std::to_string(maxRebuilds) + " rebuilds → giving up on "
-            + LogText::list(givenUp));
+            + LogFormat::list(givenUp));
     if (lost.empty())
         return;
-    Log::write("aggregate lost (coreaudiod restart?) → restart engine " + LogText::list(lostNames));
+    Log::write("aggregate lost (coreaudiod restart?) → restart engine " + LogFormat::list(lostNames));
     for (const auto& cfg : lost) {
         if (auto it = engines_.find(cfg.id); it != engines_.end()) {
             endRecordingOf(cfg.id);
