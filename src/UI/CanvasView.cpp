@@ -1,0 +1,76 @@
+#include "UI/CanvasView.h"
+
+#include "Model/RouterStore.h"
+#include "UI/CanvasArea.h"
+#include "UI/CanvasBanner.h"
+#include "UI/CanvasHeader.h"
+#include "UI/NodeAnchors.h"
+#include "UI/PortDragCoordinator.h"
+#include "UI/PortLinking.h"
+#include "UI/Theme.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+// The one-point line between the header row and the canvas.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::white(0.06)); }
+};
+}
+
+CanvasView::CanvasView(RouterStore& store, const Uuid& configID, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+    , configID_(configID)
+    , portDrag_(new PortDragCoordinator(this))
+    , anchors_(new NodeAnchors(this))
+{
+    linking_ = new PortLinking(*this, this);
+    banner_ = new CanvasBanner(*this, this);
+    header_ = new CanvasHeader(*this, this);
+    area_ = new CanvasArea(*this, this);
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(banner_);
+    stack->addWidget(header_);
+    stack->addWidget(new Divider(this));
+    stack->addWidget(area_, 1);
+
+    // The handlers read the config afresh from the store on every call.
+    portDrag_->onDrop = [this](const QString& origin, QPointF point, bool move) {
+        linking_->handleDrop(origin, point, move);
+    };
+    portDrag_->onTapPort = [this](const QString& port) { linking_->handlePortTap(port); };
+}
+
+CanvasView::~CanvasView()
+{
+    portDrag_->onDrop = nullptr;
+    portDrag_->onTapPort = nullptr;
+}
+
+DeviceStatus CanvasView::status() const
+{
+    const auto it = store_.statuses().find(configID_);
+    return it == store_.statuses().end() ? DeviceStatus::off() : it->second;
+}
+
+std::vector<float> CanvasView::levels() const
+{
+    const auto it = store_.levels().find(configID_);
+    return it == store_.levels().end() ? std::vector<float> { 0, 0 } : it->second;
+}
+
+void CanvasView::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Theme::panel()); }

@@ -1,0 +1,45 @@
+// Widget tests: a QApplication on the offscreen platform, the real store on a stepped simulated
+// machine in a home of its own, and screenshots of what a user would see.
+#pragma once
+
+#include "Model/EditingFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QWidget>
+
+#include <string>
+
+class UiFixture : public EditingFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+            static int argc = 1;
+            static char name[] = "tests_UI";
+            static char* argv[] = { name, nullptr };
+            auto* app = new QApplication(argc, argv);
+            app->setStyle("Fusion");
+        }
+    }
+
+    // Saves what the widget shows as "<name>.png" in the build's screenshots folder, for people to
+    // look at; the path written.
+    static QString saveShot(QWidget& widget, const QString& name)
+    {
+        const QString dir = QStringLiteral(TAVRINE_BINARY_DIR) + "/screenshots";
+        QDir().mkpath(dir);
+        const QString path = dir + "/" + name + ".png";
+        widget.grab().save(path);
+        return path;
+    }
+
+    // Lets queued events, layouts and paints happen.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+};
