@@ -4,6 +4,7 @@
 #include "UI/CanvasArea.h"
 #include "UI/CanvasBanner.h"
 #include "UI/CanvasHeader.h"
+#include "UI/GainInfoPopover.h"
 #include "UI/NodeAnchors.h"
 #include "UI/PortDragCoordinator.h"
 #include "UI/PortLinking.h"
@@ -71,6 +72,18 @@ std::vector<float> CanvasView::levels() const
 {
     const auto it = store_.levels().find(configID_);
     return it == store_.levels().end() ? std::vector<float> { 0, 0 } : it->second;
+}
+
+GainInfoPopover* CanvasView::gainInfo() const { return gainInfo_; }
+
+void CanvasView::showGainInfo()
+{
+    if (gainInfo_)
+        return;
+    gainInfo_ = new GainInfoPopover(*this, this);
+    gainInfo_->setAttribute(Qt::WA_DeleteOnClose);
+    // Hangs on the whole canvas area, its arrow on the area's bottom edge.
+    gainInfo_->showAt(area_, Popover::Edge::above);
 }
 
 void CanvasView::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Theme::panel()); }

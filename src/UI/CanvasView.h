@@ -6,6 +6,7 @@
 #include "Model/DeviceStatus.h"
 #include "Platform/Uuid.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -13,6 +14,7 @@
 class CanvasArea;
 class CanvasBanner;
 class CanvasHeader;
+class GainInfoPopover;
 class NodeAnchors;
 class PortDragCoordinator;
 class PortLinking;
@@ -30,6 +32,11 @@ public:
     DeviceStatus status() const;
     // The store's levels of the device, one per flat channel; [0, 0] when it has none.
     std::vector<float> levels() const;
+
+    // Opens the gain information popover over the canvas area (a source card's volume hint).
+    void showGainInfo();
+    // The open gain information popover, if any.
+    GainInfoPopover* gainInfo() const;
 
     PortDragCoordinator* portDrag() const { return portDrag_; }
     NodeAnchors* anchors() const { return anchors_; }
@@ -50,4 +57,5 @@ private:
     CanvasBanner* banner_;
     CanvasHeader* header_;
     CanvasArea* area_;
+    QPointer<GainInfoPopover> gainInfo_;
 };

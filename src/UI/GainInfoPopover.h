@@ -1,0 +1,16 @@
+// The per-source volume explanation with the driver install section, opened from a source card
+// that shows no volume slider.
+#pragma once
+
+#include "UI/Popover.h"
+
+class CanvasView;
+
+class GainInfoPopover : public Popover {
+    Q_OBJECT
+public:
+    GainInfoPopover(CanvasView& canvas, QWidget* parent = nullptr);
+
+private:
+    CanvasView& canvas_;
+};
