@@ -145,6 +145,8 @@ public:
     void setClock(const Uuid& id, const std::string& uid);
     void splitBySource(const Uuid& id);
     void addSource(const Uuid& id, const std::string& key);
+    // Lists the key as a source and links it stereo into that pair only (one save, one apply).
+    void addSourceToPair(const Uuid& id, const Uuid& pairID, const std::string& key);
     void removeSource(const Uuid& id, const std::string& key);
     void toggleSourceEnabled(const Uuid& id, const std::string& key);
 

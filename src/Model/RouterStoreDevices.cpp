@@ -126,6 +126,23 @@ void RouterStore::addSource(const Uuid& id, const std::string& key)
     });
 }
 
+void RouterStore::addSourceToPair(const Uuid& id, const Uuid& pairID, const std::string& key)
+{
+    mutate(id, true, [&](VirtualDeviceConfig& c) {
+        SourceKey::appendUnique(c.sources, key);
+        auto pair = std::ranges::find_if(c.pairs, [&](const ChannelPair& p) { return p.id == pairID; });
+        if (pair == c.pairs.end())
+            return;
+        // Its left channel into the left side and its right into the right; links already there stay.
+        const ChannelLink left { key, 0 };
+        const ChannelLink right { key, 1 };
+        if (std::ranges::find(pair->linksL, left) == pair->linksL.end())
+            pair->linksL.push_back(left);
+        if (std::ranges::find(pair->linksR, right) == pair->linksR.end())
+            pair->linksR.push_back(right);
+    });
+}
+
 void RouterStore::removeSource(const Uuid& id, const std::string& key)
 {
     mutate(id, true, [&](VirtualDeviceConfig& c) {

@@ -114,6 +114,34 @@ const EditCase editCases[] = {
             EXPECT_EQ(c.pairs[0].linksL, links({ { SourceKey::systemGlobal, 0 }, { tunes, 1 } }));
             EXPECT_EQ(c.pairs[0].linksR, links({ { SourceKey::systemGlobal, 1 }, { tunes, 1 } }));
         } },
+    { "a source added into the second pair is linked there only",
+        [](RouterStore& s, const Uuid& id) { s.addPair(id); },
+        [](RouterStore& s, const Uuid& id) { s.addSourceToPair(id, pairAt(s, id, 1), tunes); },
+        Effect::restart,
+        [](const VirtualDeviceConfig& c, const EngineCalls& e) {
+            EXPECT_EQ(c.sources, std::vector<std::string> { tunes });
+            EXPECT_EQ(c.pairs[0].linksL, links({ { SourceKey::systemGlobal, 0 } }));
+            EXPECT_EQ(c.pairs[0].linksR, links({ { SourceKey::systemGlobal, 1 } }));
+            EXPECT_EQ(c.pairs[1].linksL, links({ { SourceKey::systemGlobal, 0 }, { tunes, 0 } }));
+            EXPECT_EQ(c.pairs[1].linksR, links({ { SourceKey::systemGlobal, 1 }, { tunes, 1 } }));
+            EXPECT_EQ(e.pairs[1].right.back(), (LinkSpec { tunes, 1 }));
+        } },
+    { "a source added into a pair that takes one of its channels gets the stereo links",
+        [](RouterStore& s, const Uuid& id) { s.toggleLink(id, pairAt(s, id, 0), 0, tunes, 1); },
+        [](RouterStore& s, const Uuid& id) { s.addSourceToPair(id, pairAt(s, id, 0), tunes); },
+        Effect::restart,
+        [](const VirtualDeviceConfig& c, const EngineCalls&) {
+            EXPECT_EQ(c.sources, std::vector<std::string> { tunes });
+            EXPECT_EQ(c.pairs[0].linksL, links({ { SourceKey::systemGlobal, 0 }, { tunes, 1 }, { tunes, 0 } }));
+            EXPECT_EQ(c.pairs[0].linksR, links({ { SourceKey::systemGlobal, 1 }, { tunes, 1 } }));
+        } },
+    { "a source added into a missing pair is only listed", {},
+        [](RouterStore& s, const Uuid& id) { s.addSourceToPair(id, Uuid::random(), tunes); },
+        Effect::restart,
+        [](const VirtualDeviceConfig& c, const EngineCalls&) {
+            EXPECT_EQ(c.sources, std::vector<std::string> { tunes });
+            EXPECT_FALSE(c.isLinked(tunes));
+        } },
     { "removing a source drops its links, gain and disabled mark",
         [](RouterStore& s, const Uuid& id) {
             s.addSource(id, tunes);
