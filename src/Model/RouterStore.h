@@ -94,6 +94,9 @@ public:
     // Also stored in the user defaults, where the next run reads it.
     void setDriverRebootNeeded(bool needed);
 
+    // The store's time, for views that show how long something has been running.
+    StoreClock& clock() const { return *clock_; }
+
     // ---- Life cycle
     // Permissions, observers, hardware listeners and timers; only the first call does anything.
     void start();

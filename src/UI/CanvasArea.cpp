@@ -26,7 +26,7 @@ CanvasArea::CanvasArea(CanvasView& canvas, QWidget* parent)
 bool CanvasArea::eventFilter(QObject* watched, QEvent* event)
 {
     // The overlay always covers the whole content and stays above the cards.
-    if (watched == content_ && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) {
+    if (overlay_ && watched == content_ && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)) {
         overlay_->setGeometry(content_->rect());
         overlay_->raise();
     }

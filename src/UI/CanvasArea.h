@@ -22,6 +22,6 @@ protected:
 
 private:
     CanvasView& canvas_;
-    QWidget* content_;
-    WireOverlay* overlay_;
+    QWidget* content_ = nullptr;
+    WireOverlay* overlay_ = nullptr; // the scroll area filters the content's events before it exists
 };

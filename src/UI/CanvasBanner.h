@@ -1,7 +1,11 @@
+// The warning strips at the top of a device's canvas, in a fixed order: a loopback driver waiting
+// for a restart of the machine, a missing loopback driver, missing recording permissions. Each
+// shows while its condition holds and offers the fix in place.
 #pragma once
 
 #include <QWidget>
 
+class BannerStrip;
 class CanvasView;
 
 class CanvasBanner : public QWidget {
@@ -9,6 +13,15 @@ class CanvasBanner : public QWidget {
 public:
     CanvasBanner(CanvasView& canvas, QWidget* parent = nullptr);
 
+    BannerStrip* restartStrip() const { return restart_; }
+    BannerStrip* driverStrip() const { return driver_; }
+    BannerStrip* permissionStrip() const { return permission_; }
+
 private:
+    void refresh();
+
     CanvasView& canvas_;
+    BannerStrip* restart_;
+    BannerStrip* driver_;
+    BannerStrip* permission_;
 };

@@ -4,6 +4,7 @@
 #include "UI/CanvasArea.h"
 #include "UI/CanvasBanner.h"
 #include "UI/CanvasHeader.h"
+#include "UI/DividerLine.h"
 #include "UI/GainInfoPopover.h"
 #include "UI/NodeAnchors.h"
 #include "UI/PortDragCoordinator.h"
@@ -12,22 +13,6 @@
 
 #include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-// The one-point line between the header row and the canvas.
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::white(0.06)); }
-};
-}
 
 CanvasView::CanvasView(RouterStore& store, const Uuid& configID, QWidget* parent)
     : QWidget(parent)
@@ -40,13 +25,16 @@ CanvasView::CanvasView(RouterStore& store, const Uuid& configID, QWidget* parent
     banner_ = new CanvasBanner(*this, this);
     header_ = new CanvasHeader(*this, this);
     area_ = new CanvasArea(*this, this);
+    // A click anywhere in the canvas that no control takes moves the keyboard focus here, so a
+    // text field being edited loses it, as a click elsewhere should.
+    setFocusPolicy(Qt::ClickFocus);
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     stack->addWidget(banner_);
     stack->addWidget(header_);
-    stack->addWidget(new Divider(this));
+    stack->addWidget(new DividerLine(Theme::white(0.06), this));
     stack->addWidget(area_, 1);
 
     // The handlers read the config afresh from the store on every call.

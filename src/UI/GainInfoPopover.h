@@ -5,12 +5,15 @@
 #include "UI/Popover.h"
 
 class CanvasView;
+class DriverInstallSection;
 
 class GainInfoPopover : public Popover {
     Q_OBJECT
 public:
     GainInfoPopover(CanvasView& canvas, QWidget* parent = nullptr);
 
+    DriverInstallSection* installSection() const { return install_; }
+
 private:
-    CanvasView& canvas_;
+    DriverInstallSection* install_;
 };

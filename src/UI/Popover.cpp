@@ -3,6 +3,7 @@
 #include "UI/Theme.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
@@ -16,10 +17,12 @@ Popover::Popover(QWidget* parent)
 void Popover::showAt(QWidget* anchor, Edge edge)
 {
     showAtGlobal(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()), edge);
+    anchor_ = anchor;
 }
 
 void Popover::showAtGlobal(const QRect& a, Edge edge)
 {
+    anchor_ = nullptr;
     adjustSize();
     const QSize s = size();
     QPoint at;
@@ -59,4 +62,15 @@ void Popover::hideEvent(QHideEvent* e)
 {
     QFrame::hideEvent(e);
     emit closed();
+}
+
+void Popover::mousePressEvent(QMouseEvent* e)
+{
+    // A press on the control that opened the popover only closes it; handed on to the control as
+    // well, it would open the popover again at once.
+    const QPoint global = e->globalPosition().toPoint();
+    if (!rect().contains(e->position().toPoint()) && anchor_
+        && QRect(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size()).contains(global))
+        setAttribute(Qt::WA_NoMouseReplay);
+    QFrame::mousePressEvent(e);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
 class Popover : public QFrame {
     Q_OBJECT
@@ -22,4 +23,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent*) override;
     void hideEvent(QHideEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+
+private:
+    QPointer<QWidget> anchor_;
 };
