@@ -77,6 +77,8 @@ CanvasHeader::CanvasHeader(CanvasView& canvas, QWidget* parent)
     nameField_->setPalette(fieldPalette);
     nameField_->hide();
     nameField_->installEventFilter(this);
+    // The row keeps its height when the field takes the name's place.
+    nameLabel_->setMinimumHeight(nameField_->sizeHint().height());
     connect(nameField_, &QLineEdit::returnPressed, this, [this] {
         commitName();
         endRename();

@@ -52,13 +52,13 @@ TEST_F(CanvasHeaderTest, RenameButtonShowsTheFocusedFieldAndReturnWithTheSameTex
     EXPECT_EQ(header().nameLabel()->text(), "Tavrine");
     EXPECT_FALSE(header().nameField()->isVisible());
     EXPECT_EQ(header().renameButton()->toolTip(), "重命名设备");
-    saveShot(header(), "header-idle");
+    saveCanvasPart(header(), "header-idle");
 
     beginRename();
     EXPECT_EQ(header().nameField()->text(), "Tavrine");
     EXPECT_EQ(header().nameField()->placeholderText(), "设备名称");
     EXPECT_FALSE(header().nameLabel()->isVisible());
-    saveShot(header(), "header-renaming");
+    saveCanvasPart(header(), "header-renaming");
 
     QSignalSpy published(store.get(), &RouterStore::configsChanged);
     QTest::keyClick(header().nameField(), Qt::Key_Return);

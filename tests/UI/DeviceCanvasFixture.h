@@ -1,19 +1,28 @@
 // A device's canvas on screen for the real store: shown in its own active window, with the
-// workspace and the permissions recorded rather than acted on.
+// workspace, the permissions, alerts and relaunches recorded rather than acted on, and a resources
+// folder of its own for driver copies.
 #pragma once
 
 #include "UiFixture.h"
 
+#include "Model/DriverRebootFlag.h"
+#include "Platform/Alerts.h"
+#include "Platform/AppRelauncher.h"
+#include "Platform/MainQueue.h"
 #include "Platform/PermissionService.h"
 #include "Platform/SimulatedPermissions.h"
 #include "Platform/Workspace.h"
 #include "UI/CanvasView.h"
 #include "UI/Popover.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 // Failures show texts as text.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -25,13 +34,34 @@ protected:
         UiFixture::SetUp();
         desktop = std::make_shared<RecordingWorkspace>();
         installWorkspace(desktop);
+        alertsShown = std::make_shared<RecordingAlerts>();
+        installAlerts(alertsShown);
+        relauncher = std::make_shared<RecordingRelauncher>();
+        installAppRelauncher(relauncher);
+        resources = std::make_unique<TempFolder>("resources");
+        resourcesEnv.emplace("TAVRINE_RESOURCES", resources->path().c_str());
+        DriverRebootFlag::store(false);
     }
 
     void TearDown() override
     {
         canvas.reset();
         installPermissionService(nullptr);
+        resourcesEnv.reset();
+        DriverRebootFlag::store(false);
         UiFixture::TearDown();
+        MainQueue::runPending();
+    }
+
+    void addDriverCopy(const std::string& name) { std::filesystem::create_directories(resources->path() / name); }
+
+    // Runs the work a finished installation handed to the main thread, waiting for it a while.
+    static void awaitMainQueue()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (MainQueue::runPending() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        settle();
     }
 
     // The canvas of the store's first device on a started store with its real engines; the
@@ -62,6 +92,16 @@ protected:
         return *canvas;
     }
 
+    // A shot of a piece of the canvas as it shows there, on the canvas's own background.
+    QString saveCanvasPart(QWidget& part, const QString& name)
+    {
+        const QString dir = QStringLiteral(TAVRINE_BINARY_DIR) + "/screenshots";
+        QDir().mkpath(dir);
+        const QString path = dir + "/" + name + ".png";
+        canvas->grab(QRect(part.mapTo(canvas.get(), QPoint(0, 0)), part.size())).save(path);
+        return path;
+    }
+
     Uuid deviceID() const { return canvas->configID(); }
     VirtualDeviceConfig device() const { return *store->config(deviceID()); }
 
@@ -75,5 +115,9 @@ protected:
 
     std::shared_ptr<RecordingWorkspace> desktop;
     std::shared_ptr<SimulatedPermissions> permissions;
+    std::shared_ptr<RecordingAlerts> alertsShown;
+    std::shared_ptr<RecordingRelauncher> relauncher;
+    std::unique_ptr<TempFolder> resources;
+    std::optional<ScopedEnv> resourcesEnv;
     std::unique_ptr<CanvasView> canvas;
 };
