@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <cmath>
 
@@ -229,6 +230,17 @@ void CanvasHeader::restartTicks()
     });
 }
 
+void CanvasHeader::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A message waiting from before this canvas existed shows once the button is on screen.
+    if (!recordingPopover_ && canvas_.store().recordingMessage())
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && !recordingPopover_)
+                messageChanged();
+        });
+}
+
 void CanvasHeader::messageChanged()
 {
     const auto& message = canvas_.store().recordingMessage();
@@ -247,8 +259,11 @@ void CanvasHeader::messageChanged()
         });
     }
     recordingPopover_->setMessage(qs(*message));
+    // Placed by the button's rectangle rather than anchored to it: a press on the button that
+    // dismisses the popover also reaches the button, so one click stops a running recording.
     if (!recordingPopover_->isVisible())
-        recordingPopover_->showAt(recordButton_, Popover::Edge::below);
+        recordingPopover_->showAtGlobal(
+            QRect(recordButton_->mapToGlobal(QPoint(0, 0)), recordButton_->size()), Popover::Edge::below);
 }
 
 void CanvasHeader::setShowSettings(bool show)

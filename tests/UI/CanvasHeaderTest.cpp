@@ -227,6 +227,14 @@ TEST_F(CanvasHeaderTest, ATapModeDeviceRefusesAndEveryPressOpensThePopoverAgain)
         EXPECT_FALSE(header().recordingPopover());
         EXPECT_FALSE(store->recordingMessage());
     }
+
+    // A canvas that goes away leaves the message to the next one, which shows it.
+    clickRecord();
+    showCanvasOf(deviceID());
+    settle();
+    ASSERT_TRUE(header().recordingPopover());
+    EXPECT_TRUE(header().recordingPopover()->isVisible());
+    EXPECT_EQ(header().recordingPopover()->message(), "需要混音模式才能录音");
 }
 
 TEST_F(CanvasHeaderTest, ElapsedTimeIsMinutesAndSecondsWithoutHours)
