@@ -9,7 +9,11 @@
 #include <QFont>
 #include <QWidget>
 
+#include <ostream>
 #include <string>
+
+// Failure messages show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class UiFixture : public EditingFixture {
 protected:
