@@ -1,0 +1,108 @@
+// From the mouse release of a drag on a source's dot to the mixer engine running with the new link:
+// the real store on a stepped simulated machine, a canvas with stand-in cards, real mouse events.
+// The release runs the whole path (hit test, store edit, saved file, engine restart); the goal is
+// under 20 ms.
+#include "Audio/MixerTestRig.h"
+#include "Model/ManualClock.h"
+#include "Model/RouterStore.h"
+#include "UI/CanvasView.h"
+#include "UI/PortDragCoordinator.h"
+#include "UI/StandInCards.h" // tests/UI
+
+#include <QApplication>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+const std::string tunes = "/Applications/Tunes.app";
+
+void dropToRunningLink(benchmark::State& state)
+{
+    auto machine = audiotest::installStepped("default");
+    RouterStore::Options options;
+    options.clock = std::make_shared<ManualClock>();
+    options.arguments = std::vector<std::string> { "tavrine" };
+    RouterStore store(std::move(options));
+    store.start();
+    const Uuid id = store.configs().front().id;
+    const Uuid pair = store.configs().front().pairs.front().id;
+    // Tunes has a card but feeds nothing; the pair is empty.
+    store.toggleSource(id, pair, SourceKey::systemGlobal);
+    store.addSource(id, tunes);
+    store.toggleSource(id, pair, tunes);
+
+    CanvasView canvas(store, id);
+    canvas.resize(860, 560);
+    StandInCards::place(canvas, *store.config(id));
+    canvas.show();
+    if (!QTest::qWaitForWindowExposed(&canvas)) {
+        state.SkipWithError("the canvas was never shown");
+        return;
+    }
+    QCoreApplication::processEvents();
+
+    PortDot* from = nullptr;
+    for (auto* d : canvas.findChildren<PortDot*>())
+        if (d->id() == PortIds::sourceOutput(tunes, 0))
+            from = d;
+    const QRectF target = canvas.portDrag()->frames.at(PortIds::pairInput(pair, 0));
+    const QPoint onTarget = from->mapFromGlobal(canvas.area()->content()->mapToGlobal(target.center().toPoint()));
+    const auto linked = [&] { return !store.config(id)->pairs.front().linksL.empty(); };
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (linked())
+            store.toggleLink(id, pair, 0, tunes, 0);
+        QTest::mousePress(from, Qt::LeftButton, {}, from->rect().center());
+        QTest::mouseMove(from, onTarget);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        QTest::mouseRelease(from, Qt::LeftButton, {}, onTarget);
+
+        state.PauseTiming();
+        if (!linked() || store.statuses().at(id) != DeviceStatus::running()) {
+            state.SkipWithError("the drop did not make a running link");
+            break;
+        }
+        state.ResumeTiming();
+    }
+
+    // The engine carries the link: Tunes' tone on the device's left input.
+    MixerTestRig::DeviceProbe probe(store.runtimes().at(id).aggregateID);
+    machine->step(12);
+    state.counters["left_peak"] = probe.peak(0, 4 * machine->bufferFrames());
+    state.counters["right_peak"] = probe.peak(1, 4 * machine->bufferFrames());
+    store.shutdown();
+}
+
+}
+
+BENCHMARK(dropToRunningLink)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+int main(int argc, char** argv)
+{
+    // A home of its own: the store writes its files there.
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "tavrine-bench-XXXXXX").string();
+    const fs::path root = mkdtemp(pattern.data());
+    for (const char* sub : { "home", "config", "tmp" })
+        fs::create_directories(root / sub);
+    setenv("HOME", (root / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return 0;
+}
