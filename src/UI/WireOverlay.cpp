@@ -72,7 +72,7 @@ void WireOverlay::paintEvent(QPaintEvent* event)
 
     // A card that moved repaints only where it was and where it is; the wires elsewhere follow it
     // on a whole repaint.
-    if (cards != lastCards_ && event->rect() != rect())
+    if (cards != lastCards_ && !event->rect().contains(visibleRegion().boundingRect()))
         update();
     lastCards_ = cards;
 

@@ -21,11 +21,7 @@
 
 #include <chrono>
 #include <memory>
-#include <ostream>
 #include <thread>
-
-// Failures show texts as text.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class DeviceCanvasFixture : public UiFixture {
 protected:

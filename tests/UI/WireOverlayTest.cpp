@@ -228,7 +228,8 @@ TEST_F(WireOverlayTest, WiresFollowTheStoreAndMovingCards)
     QWidget* card = dot(PortIds::pairInput(p1, 0))->parentWidget();
     card->move(card->pos() + QPoint(30, 60));
     settle();
-    EXPECT_TRUE(painted.contains(overlay().rect()));
+    const QRect visible = overlay().visibleRegion().boundingRect();
+    EXPECT_TRUE(std::ranges::any_of(painted, [&](const QRect& r) { return r.contains(visible); }));
     EXPECT_EQ(overlay().scene().links[5].to, centreOf(PortIds::pairInput(p1, 0)));
     EXPECT_EQ(portDrag().frames.at(PortIds::pairOutput(p1, 1)).center(), centreOf(PortIds::pairOutput(p1, 1)));
     overlay().removeEventFilter(&spy);
