@@ -6,6 +6,7 @@
 #include "Audio/AudioSystem.h"
 #include "Audio/CA.h"
 #include "Audio/CAError.h"
+#include "Audio/LiveAggregates.h"
 #include "Audio/TapMeter.h"
 
 namespace {
@@ -89,6 +90,7 @@ StartResult TapEngine::start(const std::string& deviceName, const std::string& s
     }
     aggregateID_ = aggregate;
     aggregateUID_ = uid;
+    LiveAggregates::add(uid);
     const int inputs = CA::channelCount(aggregate, Scope::input);
     const int outputs = CA::channelCount(aggregate, Scope::output);
 
@@ -111,6 +113,7 @@ void TapEngine::stop()
     if (aggregateID_ != kUnknownObject) {
         CA::stopIOProc(aggregateID_, ioProcID_);
         hardware().destroyAggregateDevice(aggregateID_);
+        LiveAggregates::remove(aggregateUID_);
     }
     aggregateID_ = kUnknownObject;
     cleanupTaps();

@@ -8,6 +8,7 @@
 #include "Audio/AudioSystem.h"
 #include "Audio/CA.h"
 #include "Audio/CAError.h"
+#include "Audio/LiveAggregates.h"
 
 namespace {
 constexpr int maxInputChannels = 8;
@@ -46,8 +47,11 @@ void TapMonitor::start(const Uuid& tapUUID)
         throw CAError::status(-1, "监听设备没有输出声道");
     tapUUID_ = tapUUID;
 
-    aggregateID_ = AudioSystem::createMonitorAggregate(
-        AudioSystem::monitorAggregateName, AudioSystem::monitorAggregateUID(id_), device->uid, { tapUUID });
+    const std::string uid = AudioSystem::monitorAggregateUID(id_);
+    aggregateID_
+        = AudioSystem::createMonitorAggregate(AudioSystem::monitorAggregateName, uid, device->uid, { tapUUID });
+    // Every monitor's aggregate carries the same name, which a device of that name must not sweep.
+    LiveAggregates::add(uid);
 
     // The tap runs at its own rate; the output side must follow it or the copy would drift.
     const double inRate = firstStreamRate(aggregateID_, Scope::input);
@@ -85,15 +89,16 @@ void TapMonitor::stop()
 {
     if (aggregateID_ != 0) {
         CA::stopIOProc(aggregateID_, ioProcID_);
-        hardware().destroyAggregateDevice(aggregateID_);
+        ioProcID_.reset();
+        destroyAggregate();
     }
-    aggregateID_ = 0;
     live_->level.reset();
 }
 
 void TapMonitor::destroyAggregate()
 {
     hardware().destroyAggregateDevice(aggregateID_);
+    LiveAggregates::remove(AudioSystem::monitorAggregateUID(id_));
     aggregateID_ = 0;
 }
 

@@ -5,7 +5,9 @@
 #include "Audio/AudioSystem.h"
 #include "Audio/CAError.h"
 #include "Audio/InputCapture.h"
+#include "Audio/LiveAggregates.h"
 #include "Audio/Log.h"
+#include "Audio/TapEngine.h"
 #include "MixerTestRig.h"
 #include "StereoWav.h"
 #include "TestEnvironment.h"
@@ -305,6 +307,35 @@ TEST_F(DeviceEngineTest, TwoDevicesWithTheSameNameKeepEachOthersPublicDevice)
     third.start("Tavrine Mixer", Uuid::random().string(), "", sinkUID, {}, {}, false, {});
     EXPECT_TRUE(machine->isDeviceRunning(AudioSystem::deviceInfo(other.mixerAggID)->uid));
     other.stop();
+}
+
+TEST_F(DeviceEngineTest, SweepSparesTheDevicesOfRunningTapEnginesAndTapMonitors)
+{
+    TapEngine tapped;
+    const PairSpec pair = stereoPair(tunesKey);
+    tapped.pairIDsInOrder = { pair.id };
+    const StartResult result
+        = tapped.start("Studio", Uuid::random().string(), speakersUID, "", { pair }, { tunes(*machine) }, false, {});
+    ASSERT_NE(result.aggregateID, 0u);
+    const Uuid monitorID = Uuid::random();
+    tapped.syncMonitors({ MonitorSpec { monitorID, speakersUID, 1.0f, 0, 1, 0 } }, {});
+    const std::string publicUID = tapped.aggregateUID();
+    const std::string monitorUID = AudioSystem::monitorAggregateUID(monitorID);
+    ASSERT_NE(machine->deviceID(monitorUID), 0u);
+
+    const size_t logged = logText().size();
+    startTunes(); // a mixer device of the same name
+    DeviceEngine monitorNamed;
+    monitorNamed.start(AudioSystem::monitorAggregateName, Uuid::random().string(), "", sinkUID, {}, {}, false, {});
+    EXPECT_NE(machine->deviceID(publicUID), 0u);
+    EXPECT_NE(machine->deviceID(monitorUID), 0u);
+    EXPECT_EQ(logText().find("stale aggregate", logged), std::string::npos);
+
+    // Stopped, they are ordinary leftovers again.
+    tapped.stop();
+    EXPECT_FALSE(LiveAggregates::contains(publicUID));
+    EXPECT_FALSE(LiveAggregates::contains(monitorUID));
+    monitorNamed.stop();
 }
 
 TEST_F(DeviceEngineTest, RecordingTakesPairZeroUntilStopped)
