@@ -302,6 +302,8 @@ private:
     std::vector<ObjectID> currentProcessSet(const VirtualDeviceConfig& config) const;
     // Devices other than the ones this program made.
     std::vector<std::string> foreignDeviceUIDs() const;
+    // Whether the machine lists a device of that name right now (not the published list).
+    static bool deviceNamedNow(const std::string& name);
 
     // ---- Editing
     void mutate(const Uuid& id, bool reapply, const ConfigBody& body);
@@ -379,6 +381,9 @@ private:
         bool operator==(const HealAttempt&) const = default;
     };
     std::map<Uuid, HealAttempt> healTried_;
-    // Rebuilds in a row after which the device still did not appear.
+    // Rebuilds in a row after which the device still did not appear (capped at the longest wait).
     std::map<Uuid, int> rebuildFailures_;
+    // Running configs whose device has been missing past the detection window: they show starting
+    // until a device of their name is there again.
+    std::set<Uuid> missingDevices_;
 };

@@ -154,6 +154,7 @@ void RouterStore::apply(const VirtualDeviceConfig& cfg)
         Log::write(std::string("engine error: ") + error.what());
         setStatus(id, DeviceStatus::error(error.what()));
         setRuntime(id, std::nullopt);
+        missingDevices_.erase(id);
         return;
     }
 
@@ -163,8 +164,12 @@ void RouterStore::apply(const VirtualDeviceConfig& cfg)
     // The start made the device applications see; the next refresh must read it even when no
     // device-list listener heard it (the first apply runs before the listeners exist).
     devicesDirty_ = true;
+    if (missingDevices_.contains(id) && deviceNamedNow(cfg.name))
+        missingDevices_.erase(id);
     if (result.ioStatus != HwStatus::ok)
         setStatus(id, DeviceStatus::error("音频 IO 启动失败（" + std::to_string(result.ioStatus) + "）"));
+    else if (missingDevices_.contains(id))
+        setStatus(id, DeviceStatus::starting()); // running only once its device is back
     else
         setStatus(id, DeviceStatus::running());
 
@@ -186,6 +191,7 @@ void RouterStore::stop(const Uuid& id)
         eng->stop();
     setStatus(id, DeviceStatus::off());
     setRuntime(id, std::nullopt);
+    missingDevices_.erase(id);
     silenceMeters(id);
 }
 

@@ -13,11 +13,12 @@ namespace {
 
 // The device list is re-read at least this often even without a change notification.
 constexpr std::chrono::seconds deviceListMaxAge { 10 };
-// Refreshes in a row without the config's device before it is rebuilt (the first time).
+// Refreshes in a row without the config's device that tell it is lost; the first rebuild waits
+// this long.
 constexpr int lostRefreshes = 3;
-// Rebuilds in a row that did not bring the device back before healing gives up on it; each one
-// waits twice as long as the one before.
-constexpr int maxRebuilds = 4;
+// Each rebuild that did not bring the device back doubles the wait before the next one, up to this
+// many doublings; from there on it keeps trying at that interval.
+constexpr int maxBackoffSteps = 4;
 
 std::vector<ObjectID> asSet(std::vector<ObjectID> ids)
 {
@@ -88,8 +89,12 @@ void RouterStore::rebuildIfAggregateLost()
     for (const auto& device : devices_)
         present.insert(device.name);
 
+    const auto shows = [this](const Uuid& id, DeviceStatus::Kind kind) {
+        const auto it = statuses_.find(id);
+        return it != statuses_.end() && it->second.kind() == kind;
+    };
     std::vector<VirtualDeviceConfig> lost;
-    std::vector<std::string> lostNames, givenUp;
+    std::vector<std::string> lostNames;
     for (const auto& cfg : configs_) {
         // An engine that is not running has no device to lose.
         auto* eng = engine(cfg.id);
@@ -100,24 +105,23 @@ void RouterStore::rebuildIfAggregateLost()
         if (present.contains(cfg.name)) {
             streak = 0;
             failures = 0;
+            if (missingDevices_.erase(cfg.id) && shows(cfg.id, DeviceStatus::Kind::starting))
+                setStatus(cfg.id, DeviceStatus::running());
             continue;
         }
-        if (failures > maxRebuilds)
-            continue;
-        if (++streak < (lostRefreshes << failures))
+        ++streak;
+        // Past the detection window the device is gone: the status no longer claims it runs.
+        if (streak >= lostRefreshes && missingDevices_.insert(cfg.id).second
+            && shows(cfg.id, DeviceStatus::Kind::running))
+            setStatus(cfg.id, DeviceStatus::starting());
+        if (streak < (lostRefreshes << failures))
             continue;
         streak = 0;
-        if (failures++ == maxRebuilds) {
-            givenUp.push_back(cfg.name);
-            continue;
-        }
+        failures = std::min(failures + 1, maxBackoffSteps);
         lost.push_back(cfg);
         lostNames.push_back(cfg.name);
     }
 
-    if (!givenUp.empty())
-        Log::write("aggregate still lost after " + std::to_string(maxRebuilds) + " rebuilds → giving up on "
-            + LogFormat::list(givenUp));
     if (lost.empty())
         return;
     Log::write("aggregate lost (coreaudiod restart?) → restart engine " + LogFormat::list(lostNames));
@@ -131,4 +135,9 @@ void RouterStore::rebuildIfAggregateLost()
         setRuntime(cfg.id, std::nullopt);
         apply(cfg);
     }
+}
+
+bool RouterStore::deviceNamedNow(const std::string& name)
+{
+    return std::ranges::any_of(AudioSystem::devices(), [&](const auto& device) { return device.name == name; });
 }

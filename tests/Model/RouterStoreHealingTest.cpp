@@ -178,20 +178,60 @@ TEST_F(RouterStoreHealingTest, DevicesMadeAtStartAreSeenWithoutARebuild)
     EXPECT_EQ(s.runtimes().at(first).aggregateID, before);
 }
 
-TEST_F(RouterStoreHealingTest, DeviceThatNeverAppearsIsRebuiltAFewTimesThenLeftAlone)
+TEST_F(RouterStoreHealingTest, DeviceThatNeverAppearsIsRebuiltEverLessOftenButForeverAndIsNotShownRunning)
 {
     // Fake engines run without making any device, as a mixer whose public device failed would.
     auto engines = std::make_shared<FakeEngineLog>();
     auto& s = makeStore(fakeEngines(engines));
+    const Uuid first = s.configs().front().id;
     s.start();
     ASSERT_EQ(engines->made, 1);
+    EXPECT_EQ(s.statuses().at(first).label(), "运行中");
 
-    for (int i = 0; i < 600; ++i)
+    std::vector<int> rebuiltAt;
+    for (int refresh = 1; refresh <= 600; ++refresh) {
+        const int made = engines->made;
         advance(2);
-    EXPECT_EQ(engines->made, 1 + 4);
-    const auto log = logText();
-    EXPECT_EQ(occurrences(log, "aggregate lost (coreaudiod restart?)"), 4u);
-    EXPECT_EQ(occurrences(log, "aggregate still lost after 4 rebuilds → giving up on [\"Tavrine\"]"), 1u);
+        if (engines->made != made)
+            rebuiltAt.push_back(refresh);
+        if (refresh >= 3)
+            ASSERT_EQ(s.statuses().at(first).label(), "启动中…") << "refresh " << refresh;
+    }
+    ASSERT_GE(rebuiltAt.size(), 8u);
+    std::vector<int> gaps { rebuiltAt.front() };
+    for (size_t i = 1; i < rebuiltAt.size(); ++i)
+        gaps.push_back(rebuiltAt[i] - rebuiltAt[i - 1]);
+    EXPECT_EQ(std::vector(gaps.begin(), gaps.begin() + 8), (std::vector { 3, 6, 12, 24, 48, 48, 48, 48 }));
+    EXPECT_GE(600 - rebuiltAt.back(), 0);
+    EXPECT_LT(600 - rebuiltAt.back(), 48);
+}
+
+TEST_F(RouterStoreHealingTest, AudioServiceThatKeepsRestartingGetsTheDeviceBackOnceItCalmsDown)
+{
+    auto& s = makeStore();
+    const Uuid first = s.configs().front().id;
+    s.start();
+    // Once the device has been missing for the three refreshes that tell a loss, running is a lie.
+    int missing = 0;
+    std::optional<int> runningWhileMissing;
+    const auto check = [&](int step) {
+        missing = deviceNamed("Tavrine") ? 0 : missing + 1;
+        if (missing >= 3 && s.statuses().at(first).label() == "运行中" && !runningWhileMissing)
+            runningWhileMissing = step;
+    };
+    for (int restart = 0; restart < 46; ++restart) {
+        machine->restartAudioService();
+        advance(2);
+        check(restart);
+    }
+    for (int quiet = 0; quiet < 300; ++quiet) {
+        advance(2);
+        check(46 + quiet);
+    }
+    EXPECT_EQ(runningWhileMissing, std::nullopt);
+    EXPECT_TRUE(deviceNamed("Tavrine"));
+    EXPECT_EQ(s.statuses().at(first).label(), "运行中");
+    EXPECT_GT(machine->ioProcCount(), 0u);
 }
 
 TEST_F(RouterStoreHealingTest, DeviceListIsReadWhenNotifiedOrOlderThanTenSeconds)
