@@ -1,5 +1,6 @@
 #include "UI/PortDot.h"
 
+#include "UI/MenuItem.h"
 #include "UI/PortDragCoordinator.h"
 #include "UI/Theme.h"
 
@@ -98,13 +99,10 @@ void PortDot::showMenu(QPoint global)
         return;
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const auto& [title, action] : menu_) {
-        auto run = action;
-        menu->addAction(title, this, [run] {
-            if (run)
-                run();
-        });
-    }
+    std::vector<MenuItem> items;
+    for (const auto& [title, action] : menu_)
+        items.push_back(MenuItem::button(title, action));
+    MenuItem::fill(*menu, items);
     openMenu_ = menu;
     menu->popup(global);
 }

@@ -14,4 +14,22 @@ const QColor& orange()
     return c;
 }
 
+const QColor& green()
+{
+    static const QColor c = QColor::fromRgbF(0.188f, 0.82f, 0.345f);
+    return c;
+}
+
+const QColor& label()
+{
+    static const QColor c = QColor::fromRgbF(1, 1, 1, 0.85f);
+    return c;
+}
+
+const QColor& secondaryLabel()
+{
+    static const QColor c = QColor::fromRgbF(0.922f, 0.922f, 0.961f, 0.6f);
+    return c;
+}
+
 }

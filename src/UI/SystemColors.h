@@ -8,5 +8,9 @@ namespace SystemColors {
 
 const QColor& red();
 const QColor& orange();
+const QColor& green();
+// The default text colour and the secondary one.
+const QColor& label();
+const QColor& secondaryLabel();
 
 }

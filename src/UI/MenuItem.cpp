@@ -1,0 +1,63 @@
+#include "UI/MenuItem.h"
+
+#include "UI/Symbols.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+MenuItem MenuItem::button(QString title, std::function<void()> action, QString symbol)
+{
+    return { Kind::action, std::move(title), std::move(symbol), std::move(action), {} };
+}
+
+MenuItem MenuItem::textLine(QString title) { return { Kind::text, std::move(title), {}, {}, {} }; }
+
+MenuItem MenuItem::header(QString title) { return { Kind::section, std::move(title), {}, {}, {} }; }
+
+MenuItem MenuItem::divider() { return { Kind::separator, {}, {}, {}, {} }; }
+
+MenuItem MenuItem::submenu(QString title, std::vector<MenuItem> children, QString symbol)
+{
+    return { Kind::submenu, std::move(title), std::move(symbol), {}, std::move(children) };
+}
+
+QString MenuItem::shown(const QString& title)
+{
+    QString text = title;
+    return text.replace('&', QStringLiteral("&&"));
+}
+
+void MenuItem::fill(QMenu& menu, const std::vector<MenuItem>& items)
+{
+    const QColor ink = menu.palette().color(QPalette::Text);
+    const auto icon = [&](const QString& symbol) { return symbol.isEmpty() ? QIcon() : Symbols::icon(symbol, ink, 16); };
+    for (const auto& item : items) {
+        switch (item.kind) {
+        case Kind::action: {
+            auto* a = menu.addAction(icon(item.symbol), shown(item.title));
+            const auto run = item.action;
+            QObject::connect(a, &QAction::triggered, &menu, [run] {
+                // Queued: the store call may rebuild the card that owns the menu.
+                if (run)
+                    QTimer::singleShot(0, [run] { run(); });
+            });
+            break;
+        }
+        case Kind::text:
+            menu.addAction(shown(item.title))->setEnabled(false);
+            break;
+        case Kind::section:
+            menu.addSection(shown(item.title));
+            break;
+        case Kind::separator:
+            menu.addSeparator();
+            break;
+        case Kind::submenu: {
+            auto* sub = menu.addMenu(icon(item.symbol), shown(item.title));
+            fill(*sub, item.children);
+            break;
+        }
+        }
+    }
+}

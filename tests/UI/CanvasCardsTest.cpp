@@ -1,0 +1,301 @@
+// The canvas cards on their own: what each shows for its inputs and which action a gesture calls.
+#include "UiFixture.h"
+
+#include "UI/ChannelRow.h"
+#include "UI/ElidedLabel.h"
+#include "UI/GainHintButton.h"
+#include "UI/MeterBar.h"
+#include "UI/MonitorCard.h"
+#include "UI/NodeCard.h"
+#include "UI/OnPill.h"
+#include "UI/PairCard.h"
+#include "UI/PortDragCoordinator.h"
+#include "UI/SourceCard.h"
+#include "UI/SymbolButton.h"
+#include "UI/Theme.h"
+#include "UI/VolumeRow.h"
+#include "UI/VolumeSlider.h"
+
+#include <QTest>
+
+namespace {
+
+QStringList titles(const std::vector<PortDot::MenuEntry>& menu)
+{
+    QStringList list;
+    for (const auto& entry : menu)
+        list << entry.first;
+    return list;
+}
+
+}
+
+class CanvasCards : public UiFixture {
+protected:
+    PortDragCoordinator drag;
+};
+
+TEST_F(CanvasCards, SourceCardDerivesDotsSliderAndPercentFromTheGain)
+{
+    struct Case {
+        double gain;
+        bool connected;
+        double slider;
+        const char* percent;
+    };
+    SourceCard card(&drag, "srcOut:/Applications/Tunes.app");
+    for (const Case c : { Case { 0, false, 0, "0%" }, { 0.001, false, 0.001, "0%" }, { 0.0011, true, 0.0011, "0%" },
+             { 0.85, true, 0.85, "85%" }, { 1.4, true, 1, "100%" } }) {
+        SourceCard::Inputs in;
+        in.gain = c.gain;
+        in.gainEnabled = true;
+        card.setInputs(in);
+        EXPECT_EQ(card.dot(0)->connected(), c.connected) << c.gain;
+        EXPECT_EQ(card.dot(1)->connected(), c.connected) << c.gain;
+        EXPECT_DOUBLE_EQ(card.volumeRow()->slider()->value(), c.slider) << c.gain;
+        EXPECT_EQ(card.volumeRow()->percentText(), c.percent) << c.gain;
+    }
+    EXPECT_EQ(card.dot(0)->id(), "srcOut:/Applications/Tunes.app:0");
+    EXPECT_EQ(card.dot(1)->id(), "srcOut:/Applications/Tunes.app:1");
+}
+
+TEST_F(CanvasCards, SourceCardStatusDotFollowsOnAndSoundingButTheBorderOnlyOn)
+{
+    SourceCard card(&drag, "srcOut:k");
+    SourceCard::Inputs in;
+    in.isOn = false;
+    in.isActive = true;
+    card.setInputs(in);
+    EXPECT_FALSE(card.statusLit());
+    EXPECT_FALSE(card.isActive());
+    EXPECT_FALSE(card.pill()->isOn());
+    in.isOn = true;
+    in.isActive = false;
+    card.setInputs(in);
+    EXPECT_FALSE(card.statusLit());
+    EXPECT_TRUE(card.isActive());
+    in.isActive = true;
+    card.setInputs(in);
+    EXPECT_TRUE(card.statusLit());
+}
+
+TEST_F(CanvasCards, SourceCardGainRowFormDependsOnSystemBoundOrMixer)
+{
+    struct Case {
+        bool systemBound, gainEnabled, slider;
+    };
+    SourceCard card(&drag, "srcOut:k");
+    card.resize(320, 90);
+    card.show();
+    for (const Case c : { Case { true, false, true }, { false, true, true }, { true, true, true }, { false, false, false } }) {
+        SourceCard::Inputs in;
+        in.systemBound = c.systemBound;
+        in.gainEnabled = c.gainEnabled;
+        card.setInputs(in);
+        EXPECT_EQ(card.volumeRow()->isVisible(), c.slider);
+        EXPECT_EQ(card.gainHint()->isVisible(), !c.slider);
+        EXPECT_TRUE(card.removeButton()->isVisible());
+    }
+}
+
+TEST_F(CanvasCards, HintRowAndRemoveButtonEachCallOnlyTheirOwnAction)
+{
+    int info = 0, removed = 0;
+    std::vector<double> gains;
+    SourceCard card(&drag, "srcOut:k");
+    SourceCard::Inputs in;
+    in.onGainInfo = [&] { ++info; };
+    in.onRemove = [&] { ++removed; };
+    in.onGain = [&](double g) { gains.push_back(g); };
+    card.setInputs(in);
+    card.resize(320, 90);
+    card.show();
+    settle();
+    QTest::mouseClick(card.gainHint(), Qt::LeftButton, {}, QPoint(20, 8));
+    EXPECT_EQ(info, 1);
+    EXPECT_EQ(removed, 0);
+    // The remove button lies over the hint's trailing edge and takes the click there.
+    const QPoint over = card.removeButton()->mapTo(&card, card.removeButton()->rect().center());
+    QTest::mouseClick(card.childAt(over), Qt::LeftButton, {}, card.childAt(over)->mapFrom(&card, over));
+    EXPECT_EQ(info, 1);
+    EXPECT_EQ(removed, 1);
+    EXPECT_TRUE(gains.empty());
+    EXPECT_EQ(card.gainHint()->toolTip(), "点这里查看如何启用每来源音量");
+    EXPECT_EQ(card.removeButton()->toolTip(), "从 Sources 中删除");
+}
+
+TEST_F(CanvasCards, SliderReportsEveryChangeWithinZeroToOne)
+{
+    std::vector<double> reported;
+    VolumeSlider slider;
+    slider.resize(110, 16);
+    slider.setOnChange([&](double v) { reported.push_back(v); });
+    slider.show();
+    slider.setValue(1.4); // set by the owner: shown, not reported
+    EXPECT_DOUBLE_EQ(slider.value(), 1);
+    EXPECT_TRUE(reported.empty());
+    QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(55, 8));
+    QTest::mouseMove(&slider, QPoint(200, 8));
+    QTest::mouseMove(&slider, QPoint(-30, 8));
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(-30, 8));
+    ASSERT_EQ(reported.size(), 3u);
+    EXPECT_DOUBLE_EQ(reported[0], 0.5);
+    EXPECT_DOUBLE_EQ(reported[1], 1);
+    EXPECT_DOUBLE_EQ(reported[2], 0);
+}
+
+TEST_F(CanvasCards, ChannelRowWritesTheLevelOnTheBarsScale)
+{
+    struct Case {
+        float level;
+        const char* text;
+    };
+    for (const Case c : { Case { 0, "0" }, { 0.2f, "44" }, { 0.25f, "55" }, { 0.4523f, "100" }, { 0.5f, "100" } })
+        EXPECT_EQ(ChannelRow::format(c.level), c.text) << c.level;
+    ChannelRow silent(nullptr, nullptr, false);
+    silent.setValue(0.3f);
+    EXPECT_EQ(silent.valueText(), "");
+}
+
+TEST_F(CanvasCards, PairCardNamesItsChannelsAndSumsUpItsSources)
+{
+    const std::vector<SourceOption> offered = { { "/Applications/Tunes.app", "Tunes Player", "", true } };
+    PairCard card(&drag, "P");
+    PairCard::Inputs in;
+    in.index = 3;
+    in.sources = offered;
+    card.setInputs(in);
+    EXPECT_EQ(card.titleLabel()->text(), "声道 7 & 8");
+    EXPECT_EQ(card.row(0)->label(), "声道 7 (左)");
+    EXPECT_EQ(card.row(1)->label(), "声道 8 (右)");
+    EXPECT_EQ(card.summaryLabel()->text(), "无来源");
+    EXPECT_FALSE(card.isActive());
+    for (int side : { 0, 1 }) {
+        EXPECT_FALSE(card.inDot(side)->connected());
+        EXPECT_FALSE(card.outDot(side)->connected());
+    }
+
+    // Fed on the right side only: the card is active and all four dots are connected.
+    in.pair.linksR = { { "/Applications/Gone.app", 1 } };
+    card.setInputs(in);
+    EXPECT_TRUE(card.isActive());
+    for (int side : { 0, 1 }) {
+        EXPECT_TRUE(card.inDot(side)->connected());
+        EXPECT_TRUE(card.outDot(side)->connected());
+    }
+    EXPECT_EQ(card.summaryLabel()->text(), "Gone");
+
+    in.pair = ChannelPair::fromSourceKeys({ SourceKey::systemGlobal, "/Applications/Tunes.app", "input:Mic" });
+    card.setInputs(in);
+    EXPECT_EQ(card.summaryLabel()->text(), "Pass-Thru +2");
+    in.pair = ChannelPair::fromSourceKeys({ "/Applications/Tunes.app" });
+    card.setInputs(in);
+    EXPECT_EQ(card.summaryLabel()->text(), "Tunes Player");
+    EXPECT_EQ(PairCard::displayName("input:USB:0001", offered), "input:USB:0001");
+    EXPECT_EQ(card.inDot(0)->id(), "pairIn:P:0");
+    EXPECT_EQ(card.outDot(1)->id(), "pairOut:P:1");
+}
+
+TEST_F(CanvasCards, PairCardAddMenuMarksWhatFeedsThePairAndPicksTheMatchingAction)
+{
+    std::vector<std::string> added, removed;
+    PairCard card(&drag, "P");
+    PairCard::Inputs in;
+    in.sources = { { "/A.app", "A & B", "", false }, { "/C.app", "C", "", true } };
+    in.pair = ChannelPair::fromSourceKeys({ SourceKey::systemGlobal, "/C.app" });
+    in.onAddSource = [&](const std::string& k) { added.push_back(k); };
+    in.onRemoveSource = [&](const std::string& k) { removed.push_back(k); };
+    card.setInputs(in);
+    const auto items = card.addMenuItems();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].title, "A & B");
+    EXPECT_EQ(items[0].symbol, "plus");
+    EXPECT_EQ(items[1].symbol, "checkmark");
+    EXPECT_EQ(items[2].kind, MenuItem::Kind::separator);
+    EXPECT_EQ(items[3].title, "整个系统（Pass-Thru）");
+    EXPECT_EQ(items[3].symbol, "checkmark");
+    items[0].action();
+    items[3].action();
+    EXPECT_EQ(added, std::vector<std::string> { "/A.app" });
+    EXPECT_EQ(removed, std::vector<std::string> { SourceKey::systemGlobal });
+}
+
+TEST_F(CanvasCards, MonitorCardMenusOfferEveryChannelAndDisconnect)
+{
+    struct Case {
+        int channelCount;
+        QStringList titles;
+    };
+    const QStringList two = { "接 Ch 1 (L)", "接 Ch 2 (R)", "断开" };
+    std::vector<std::pair<int, int>> routes;
+    MonitorCard card(&drag, "M");
+    for (const Case& c : { Case { 0, two }, { 1, two }, { 2, two },
+             { 6, { "接 Ch 1 (L)", "接 Ch 2 (R)", "接 Ch 3 (L)", "接 Ch 4 (R)", "接 Ch 5 (L)", "接 Ch 6 (R)", "断开" } } }) {
+        MonitorCard::Inputs in;
+        in.channelCount = c.channelCount;
+        in.onRoute = [&](int side, int channel) { routes.emplace_back(side, channel); };
+        card.setInputs(in);
+        EXPECT_EQ(titles(card.dot(0)->menu()), c.titles) << c.channelCount;
+        EXPECT_EQ(titles(card.dot(1)->menu()), c.titles) << c.channelCount;
+    }
+    card.dot(1)->menu()[2].second();
+    card.dot(0)->menu().back().second();
+    EXPECT_EQ(routes, (std::vector<std::pair<int, int>> { { 1, 2 }, { 0, -1 } }));
+    EXPECT_EQ(card.dot(0)->id(), "monIn:M:0");
+}
+
+TEST_F(CanvasCards, MonitorCardDimsUnroutedOrSwitchedOffSidesAndWarnsWhenNotAllowed)
+{
+    MonitorCard card(&drag, "M");
+    card.resize(320, 140);
+    card.show();
+    MonitorCard::Inputs in;
+    in.leftSource = 0;
+    in.rightSource = -1;
+    in.isOn = false;
+    in.levels = { 0.2f };
+    in.volume = 0.333;
+    card.setInputs(in);
+    EXPECT_FALSE(card.dot(0)->connected());
+    EXPECT_TRUE(card.row(0)->bar()->dimmed());
+    EXPECT_FLOAT_EQ(card.row(0)->bar()->value(), 0.2f);
+    EXPECT_FLOAT_EQ(card.row(1)->bar()->value(), 0);
+    EXPECT_EQ(card.volumeRow()->percentText(), "33%");
+    EXPECT_FALSE(card.warning()->isVisible());
+
+    in.isOn = true;
+    in.allowed = false;
+    in.volume = 1;
+    card.setInputs(in);
+    EXPECT_TRUE(card.dot(0)->connected());
+    EXPECT_FALSE(card.row(0)->bar()->dimmed());
+    EXPECT_FALSE(card.dot(1)->connected());
+    EXPECT_TRUE(card.row(1)->bar()->dimmed());
+    EXPECT_TRUE(card.warning()->isVisible());
+    EXPECT_EQ(card.volumeRow()->percentText(), "100%");
+    // The warning sits between the right meter row and the volume row.
+    EXPECT_GT(card.warning()->y(), card.row(1)->y());
+    EXPECT_LT(card.warning()->y(), card.volumeRow()->y());
+}
+
+TEST_F(CanvasCards, CardBorderAndFillFollowHoverAndActivity)
+{
+    NodeCard card;
+    card.resize(200, 60);
+    card.show();
+    const double plain = Theme::cardBorder().alphaF();
+    EXPECT_EQ(card.fillColor().rgb(), Theme::card().rgb());
+    EXPECT_NEAR(card.borderColor().alphaF(), plain, 0.01);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(&card, &enter);
+    QTest::qWait(250); // the 0.12 s fade has run
+    EXPECT_EQ(card.fillColor().rgb(), Theme::cardHover().rgb());
+    EXPECT_NEAR(card.borderColor().alphaF(), 2 * plain, 0.01);
+    card.setActive(true);
+    EXPECT_NEAR(card.borderColor().alphaF(), 0.5, 0.01);
+    EXPECT_EQ(card.borderColor().rgb(), Theme::accent().rgb());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&card, &leave);
+    QTest::qWait(250);
+    EXPECT_NEAR(card.borderColor().alphaF(), 0.32, 0.01);
+}
