@@ -34,13 +34,11 @@ MonitorCard::MonitorCard(PortDragCoordinator* portDrag, const QString& monitorID
     auto* header = new CardHeader(this);
     name_ = header->title();
     pill_ = new OnPill(true, [this] {
-        if (in_.onToggle)
-            in_.onToggle();
+        run(in_.onToggle);
     });
     header->addControl(pill_);
     remove_ = header->addRemoveButton(QStringLiteral("移除监听"), [this] {
-        if (in_.onRemove)
-            in_.onRemove();
+        run(in_.onRemove);
     });
     body()->addWidget(header);
 
@@ -68,8 +66,7 @@ MonitorCard::MonitorCard(PortDragCoordinator* portDrag, const QString& monitorID
 
     volume_ = new VolumeRow(this);
     volume_->setOnChange([this](double v) {
-        if (in_.onVolume)
-            in_.onVolume(v);
+        run(in_.onVolume, v);
     });
     body()->addWidget(volume_);
 

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <utility>
+
 class HoverFade;
 class QVBoxLayout;
 
@@ -24,6 +26,14 @@ public:
     QVBoxLayout* body() const { return body_; }
 
 protected:
+    // Runs a copy of one of the card's actions: the store call inside may hand the card new inputs,
+    // replacing the action while it runs.
+    template <typename F, typename... Args> static void run(const F& action, Args&&... args)
+    {
+        if (F copy = action)
+            copy(std::forward<Args>(args)...);
+    }
+
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;

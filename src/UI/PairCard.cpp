@@ -26,8 +26,7 @@ PairCard::PairCard(PortDragCoordinator* portDrag, const QString& pairID, QWidget
     add_->setItems([this] { return addMenuItems(); });
     header->addControl(add_);
     remove_ = header->addRemoveButton(QStringLiteral("删除这对声道"), [this] {
-        if (in_.onRemovePair)
-            in_.onRemovePair();
+        run(in_.onRemovePair);
     });
     body()->addWidget(header);
 

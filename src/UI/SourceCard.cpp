@@ -171,20 +171,16 @@ QWidget* SourceCard::gainRow()
     remove_->raise();
 
     connect(remove_, &QAbstractButton::clicked, this, [this] {
-        if (in_.onRemove)
-            in_.onRemove();
+        run(in_.onRemove);
     });
     connect(hint_, &QAbstractButton::clicked, this, [this] {
-        if (in_.onGainInfo)
-            in_.onGainInfo();
+        run(in_.onGainInfo);
     });
     volume_->setOnChange([this](double g) {
-        if (in_.onGain)
-            in_.onGain(g);
+        run(in_.onGain, g);
     });
     pill_->setOnToggle([this] {
-        if (in_.onToggle)
-            in_.onToggle();
+        run(in_.onToggle);
     });
     return holder;
 }

@@ -40,8 +40,9 @@ SourcesColumn::SourcesColumn(CanvasView& canvas, QWidget* parent)
         auto* button = new SuggestionButton({}, this);
         button->hide();
         connect(button, &QAbstractButton::clicked, this, [this, i] {
+            // A copy: the store's publication refills the suggestions during the call.
             if (size_t(i) < suggestedKeys_.size())
-                canvas_.store().addSource(canvas_.configID(), suggestedKeys_[size_t(i)]);
+                canvas_.store().addSource(canvas_.configID(), std::string(suggestedKeys_[size_t(i)]));
         });
         suggestions_.push_back(button);
         stack_->addWidget(button);

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -85,9 +86,15 @@ protected:
         EXPECT_NE(a, nullptr) << title.toStdString() << " in " << titles(menu).join(" | ").toStdString();
         if (!a)
             return nullptr;
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        // A picked entry closes the menu, which deletes itself with its actions.
+        QPointer<QMenu> sub = a->menu();
+        const QPoint at = menu->actionGeometry(a).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
         settle();
-        return a->menu();
+        if (sub)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return sub && sub->isVisible(); }, 2000));
+        return sub;
     }
 
     // Opens a menu button's menu.

@@ -2,7 +2,9 @@
 // compare with the design, and the layout rules that can be measured.
 #include "CanvasFixture.h"
 
+#include "UI/AddPairButton.h"
 #include "UI/CanvasFooter.h"
+#include "UI/ChannelRow.h"
 #include "UI/ChannelsColumn.h"
 #include "UI/DotGrid.h"
 #include "UI/ColumnHeader.h"
@@ -10,7 +12,17 @@
 #include "UI/MonitorsColumn.h"
 #include "UI/PairCard.h"
 #include "UI/SourceCard.h"
+#include "UI/DotGrid.h"
+#include "UI/MeterBar.h"
+#include "UI/NodeAnchors.h"
+#include "UI/PortDragCoordinator.h"
 #include "UI/SourcesColumn.h"
+#include "UI/TextButton.h"
+#include "UI/VolumeRow.h"
+#include "UI/WireOverlay.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
 
 namespace {
 const std::string tunes = "/Applications/Tunes.app";
@@ -41,3 +53,187 @@ TEST_F(CanvasLook, WholeCanvasWithTwoApplicationsTheSystemTwoPairsAndAMonitor)
     EXPECT_EQ(area().sources()->cards().size(), 3u);
 }
 
+
+TEST_F(CanvasLook, ColumnWidthFollowsTheOfferedWidth)
+{
+    struct Case {
+        double offered;
+        int width;
+    };
+    for (const Case c : { Case { 500, 236 }, { 836, 236 }, { 900, 257 }, { 962, 278 }, { 1088, 320 }, { 1600, 320 } })
+        EXPECT_EQ(CanvasArea::columnWidth(c.offered), c.width) << c.offered;
+
+    auto& s = started();
+    show(s, { 962, 700 });
+    for (QWidget* w : { static_cast<QWidget*>(area().sources()), static_cast<QWidget*>(area().channels()),
+             static_cast<QWidget*>(area().monitors()), static_cast<QWidget*>(area().header(2)) })
+        EXPECT_EQ(w->width(), 278);
+    // 36 points between the columns, 28 before the first.
+    EXPECT_EQ(area().sources()->x(), 28);
+    EXPECT_EQ(area().channels()->x(), 28 + 278 + 36);
+    canvas->resize(1300, 700);
+    settle();
+    EXPECT_EQ(area().monitors()->width(), 320);
+}
+
+TEST_F(CanvasLook, HeadersCountSourcesChannelsAndSwitchedOnMonitors)
+{
+    struct Case {
+        QString text, expected;
+    };
+    for (const Case& c : { Case { CanvasArea::sourcesSubtitle(0, true), "还没有来源" },
+             { CanvasArea::sourcesSubtitle(3, true), "3 个来源 · 可调音量" },
+             { CanvasArea::sourcesSubtitle(3, false), "3 个来源 · 音量需 BlackHole" },
+             { CanvasArea::channelsSubtitle(2), "4 声道" }, { CanvasArea::monitorsSubtitle(1), "1 个设备" } })
+        EXPECT_EQ(c.text, c.expected);
+
+    auto& s = started("blackhole-16ch");
+    const Uuid device = s.configs().front().id;
+    s.addPair(device);
+    for (const char* uid : { "BuiltInSpeakerDevice", "USBAudioInterface:0001", "BlackHole2ch_UID" })
+        s.addMonitor(device, uid);
+    for (size_t i : { 1, 2 })
+        s.toggleMonitor(device, s.config(device)->monitors[i].id);
+    show(s);
+    EXPECT_EQ(area().header(0)->title(), "来源");
+    EXPECT_EQ(area().header(0)->subtitle(), "1 个来源 · 可调音量");
+    EXPECT_EQ(area().header(1)->title(), "输出声道");
+    EXPECT_EQ(area().header(1)->subtitle(), "4 声道");
+    EXPECT_EQ(area().header(2)->title(), "监听");
+    EXPECT_EQ(area().header(2)->subtitle(), "1 个设备");
+}
+
+TEST_F(CanvasLook, ManyPairsScrollWhileCardRectanglesStayInContentCoordinates)
+{
+    auto& s = started("blackhole-16ch");
+    const Uuid device = s.configs().front().id;
+    for (int i = 0; i < 3; ++i)
+        s.addPair(device);
+    show(s, { 1200, 480 });
+    ASSERT_EQ(area().channels()->cards().size(), 4u);
+    PairCard* last = area().channels()->cards().back();
+    const QString key = "pair:" + QString::fromStdString(cfg().pairs.back().id.string());
+    const QRectF before = canvas->anchors()->resolve(area().content()).at(key);
+    EXPECT_GT(before.bottom(), area().viewport()->height()); // below the window at first
+    EXPECT_GT(area().verticalScrollBar()->maximum(), 0);
+
+    area().ensureWidgetVisible(last);
+    settle();
+    EXPECT_GT(area().verticalScrollBar()->value(), 0);
+    const QRect shown(last->mapTo(area().viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(area().viewport()->rect().contains(shown));
+    EXPECT_EQ(canvas->anchors()->resolve(area().content()).at(key), before);
+    // A pointer over the last card's dot maps to the same content point, scrolled or not.
+    PortDot* dot = last->outDot(1);
+    const QPointF global = dot->mapToGlobal(QPointF(8, 8));
+    EXPECT_EQ(canvas->portDrag()->toCanvas(global), QPointF(dot->mapTo(area().content(), QPoint(8, 8))));
+    EXPECT_GT(area().overlay()->height(), area().viewport()->height()); // the overlay covers it all
+}
+
+TEST_F(CanvasLook, AMeterTickBuildsNothingAndLeavesMenusAndDragsAlone)
+{
+    auto& s = started();
+    s.addMonitor(s.configs().front().id, "USBAudioInterface:0001");
+    show(s);
+    PairCard* pair = area().channels()->cards().front();
+    QMenu* menu = open(pair->outDot(0));
+    ASSERT_NE(menu, nullptr);
+    const auto widgets = area().content()->findChildren<QWidget*>().size();
+    VolumeSlider* slider = area().sources()->cards().front()->volumeRow()->slider();
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(20, 8));
+    ASSERT_TRUE(slider->isDragging());
+
+    QSignalSpy levels(&s, &RouterStore::levelsChanged);
+    QSignalSpy configs(&s, &RouterStore::configsChanged);
+    machine->setProcessSignal(501, SimSignalSpec::tone(440, 0.05f));
+    for (int i = 0; i < 6; ++i)
+        meterTick();
+    settle();
+    EXPECT_GT(levels.count(), 0);
+    EXPECT_EQ(configs.count(), 0);
+    EXPECT_EQ(area().content()->findChildren<QWidget*>().size(), widgets);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(slider->isDragging());
+    const auto shown = canvas->levels();
+    EXPECT_FLOAT_EQ(pair->row(0)->bar()->value(), shown[0]);
+    EXPECT_EQ(pair->row(0)->valueText(), ChannelRow::format(shown[0]));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(20, 8));
+}
+
+TEST_F(CanvasLook, AConfigChangeUpdatesTheCardsThatStay)
+{
+    auto& s = started();
+    const Uuid device = s.configs().front().id;
+    s.addSource(device, tunes);
+    s.addMonitor(device, speakers);
+    show(s);
+    SourceCard* source = area().sources()->card(tunes);
+    PairCard* pair = area().channels()->cards().front();
+    MonitorCard* monitor = area().monitors()->cards().front();
+    s.toggleLink(device, cfg().pairs[0].id, 1, tunes, 1);
+    settle();
+    EXPECT_EQ(area().sources()->card(tunes), source);
+    EXPECT_EQ(area().channels()->cards().front(), pair);
+    EXPECT_EQ(area().monitors()->cards().front(), monitor);
+    EXPECT_EQ(pair->inputs().pair, cfg().pairs[0]);
+}
+
+TEST_F(CanvasLook, TheDotGridTileHoldsFourDotsOnATwentySixPointPitch)
+{
+    const QImage tile = DotGrid::tile().toImage();
+    ASSERT_EQ(tile.size() / tile.devicePixelRatio(), QSize(52, 52));
+    const double r = tile.devicePixelRatio();
+    const auto alpha = [&](const QImage& image, double x, double y, double ratio) {
+        return image.pixelColor(int(x * ratio), int(y * ratio)).alpha();
+    };
+    for (const QPointF dot : { QPointF(13, 13), QPointF(39, 13), QPointF(13, 39), QPointF(39, 39) })
+        EXPECT_GT(alpha(tile, dot.x(), dot.y(), r), 0);
+    EXPECT_EQ(alpha(tile, 26, 26, r), 0);
+    EXPECT_EQ(alpha(tile, 0, 0, r), 0);
+
+    // Repeated without scaling, neighbouring tiles continue the pitch.
+    DotGrid grid;
+    grid.resize(130, 130);
+    const QImage drawn = grid.grab().toImage();
+    for (int x : { 13, 39, 65, 91, 117 })
+        EXPECT_GT(alpha(drawn, x, 65, drawn.devicePixelRatio()), 0) << x;
+    EXPECT_EQ(alpha(drawn, 52, 65, drawn.devicePixelRatio()), 0);
+}
+
+TEST_F(CanvasLook, TheFooterWarnsAboutUnmutedApplicationsAndShowsTheRunState)
+{
+    auto& s = started("blackhole-16ch");
+    const Uuid device = s.configs().front().id;
+    show(s);
+    CanvasFooter* footer = area().footer();
+    EXPECT_EQ(footer->hints(), (QStringList { "拖住圆点拖到目标圆点连线", "点已连接的圆点可断开", "按住 ⌥ 拖动 = 移动连线",
+                                   "右键圆点选择接哪一路混音", "右上角 + 添加来源或监听" }));
+    EXPECT_FALSE(footer->warning()->isVisible());
+    EXPECT_EQ(footer->statusText(), "运行中");
+    EXPECT_EQ(footer->statusColor(), CanvasFooter::colorOf(DeviceStatus::Kind::running));
+    const DeviceRuntime runtime = s.runtimes().at(device);
+    EXPECT_EQ(footer->channelsText(),
+        QString("· %1 in / %2 out").arg(runtime.inputChannels).arg(runtime.outputChannels));
+
+    s.addMonitor(device, speakers);
+    settle();
+    ASSERT_TRUE(footer->warning()->isVisible());
+    click(footer->muteButton());
+    EXPECT_TRUE(cfg().muteSources);
+    EXPECT_TRUE(calls->muteSources);
+    EXPECT_FALSE(footer->warning()->isVisible());
+
+    // A start that fails: the error and its message.
+    machine->injectFailure(SimFailure { SimFailure::Operation::createAggregate, HwStatus::unspecified, 0, 0, -1 });
+    s.setMuteSources(device, false);
+    settle();
+    ASSERT_TRUE(s.statuses().at(device).isError());
+    EXPECT_EQ(footer->statusText().toStdString(), s.statuses().at(device).message());
+    EXPECT_EQ(footer->statusColor(), CanvasFooter::colorOf(DeviceStatus::Kind::error));
+
+    s.toggleEnabled(device);
+    settle();
+    EXPECT_EQ(footer->statusText(), "未启用");
+    EXPECT_EQ(footer->channelsText(), "");
+    EXPECT_EQ(footer->statusColor(), CanvasFooter::colorOf(DeviceStatus::Kind::off));
+}

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QStringList>
 #include <QWidget>
 
 #include <ostream>
@@ -14,6 +15,7 @@
 
 // Failure messages show texts as texts.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join(" | ").toStdString() << ']'; }
 
 class UiFixture : public EditingFixture {
 protected:
