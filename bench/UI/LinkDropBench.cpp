@@ -47,7 +47,7 @@ void dropToRunningLink(benchmark::State& state)
 
     PortDot* from = nullptr;
     for (auto* d : canvas.findChildren<PortDot*>())
-        if (d->id() == PortIds::sourceOutput(tunes, 0))
+        if (d->id() == PortIds::sourceOutput(tunes, 0) && d->isVisibleTo(&canvas))
             from = d;
     const QRectF target = canvas.portDrag()->frames.at(PortIds::pairInput(pair, 0));
     const QPoint onTarget = from->mapFromGlobal(canvas.area()->content()->mapToGlobal(target.center().toPoint()));

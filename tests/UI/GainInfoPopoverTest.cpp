@@ -10,6 +10,8 @@
 #include "UI/StyledLabel.h"
 #include "UI/Theme.h"
 
+#include <QPointer>
+
 class GainInfoPopoverTest : public DeviceCanvasFixture {
 protected:
     void SetUp() override
@@ -104,8 +106,9 @@ TEST_F(GainInfoPopoverTest, TheTwoChannelCopyInstallsAndItsOutcomeShowsUnderTheB
 TEST_F(GainInfoPopoverTest, AClickOutsideClosesIt)
 {
     showCanvas("no-loopback");
-    GainInfoPopover* popover = openGainInfo();
+    // Closing deletes the popover.
+    QPointer<GainInfoPopover> popover = openGainInfo();
     ASSERT_TRUE(popover);
     clickOutside(popover);
-    EXPECT_FALSE(popover->isVisible());
+    EXPECT_TRUE(!popover || !popover->isVisible());
 }

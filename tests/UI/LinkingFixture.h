@@ -53,7 +53,7 @@ protected:
     PortDot* dot(const QString& id) const
     {
         for (auto* d : canvas->findChildren<PortDot*>())
-            if (d->id() == id)
+            if (d->id() == id && d->isVisibleTo(canvas.get()))
                 return d;
         ADD_FAILURE() << "no dot " << id.toStdString();
         return nullptr;

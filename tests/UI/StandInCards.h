@@ -6,9 +6,12 @@
 #include "Model/VirtualDeviceConfig.h"
 #include "UI/CanvasArea.h"
 #include "UI/CanvasView.h"
+#include "UI/ChannelsColumn.h"
+#include "UI/MonitorsColumn.h"
 #include "UI/NodeAnchors.h"
 #include "UI/PortDot.h"
 #include "UI/PortIds.h"
+#include "UI/SourcesColumn.h"
 #include "UI/Theme.h"
 #include "UI/WireGeometry.h"
 
@@ -60,9 +63,13 @@ inline void addDot(CanvasView& canvas, QWidget* card, const QString& id, QPointF
     d->move((centre - QPointF(card->pos()) - QPointF(PortDot::side, PortDot::side) / 2).toPoint());
 }
 
-// A card for every source, pair and monitor of the config, with all their dots.
+// A card for every source, pair and monitor of the config, with all their dots. The canvas's own
+// columns step aside: hidden, their cards and dots are neither drawn nor hit.
 inline void place(CanvasView& canvas, const VirtualDeviceConfig& cfg)
 {
+    for (QWidget* column : { static_cast<QWidget*>(canvas.area()->sources()),
+             static_cast<QWidget*>(canvas.area()->channels()), static_cast<QWidget*>(canvas.area()->monitors()) })
+        column->hide();
     int y = top;
     for (const auto& key : cfg.allSourceKeys()) {
         auto* card = place(canvas, PortIds::sourceCard(key), QRect(columnX[0], y, cardWidth, 64));
