@@ -2,7 +2,7 @@
 // on widgets, picks from menus, drags of sliders. Every gesture is a real mouse event.
 #pragma once
 
-#include "UiFixture.h"
+#include "DeviceCanvasFixture.h"
 
 #include "UI/CanvasArea.h"
 #include "UI/CanvasView.h"
@@ -17,15 +17,8 @@
 
 #include <memory>
 
-class CanvasFixture : public UiFixture {
+class CanvasFixture : public DeviceCanvasFixture {
 protected:
-    void TearDown() override
-    {
-        canvas.reset();
-        settle(); // cards removed during the test are deleted
-        UiFixture::TearDown();
-    }
-
     // The canvas of the store's first device, shown at the size.
     CanvasView& show(RouterStore& s, QSize size = { 1200, 820 })
     {
@@ -132,5 +125,4 @@ protected:
     }
 
     Uuid id;
-    std::unique_ptr<CanvasView> canvas;
 };
