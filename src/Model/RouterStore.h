@@ -280,6 +280,8 @@ private:
     std::string sinkUID(const VirtualDeviceConfig& config) const;
     // The first device of the published list with that UID.
     const AudioDeviceInfo* listedDevice(const std::string& uid) const;
+    // The mixer when the config's sink is listed with inputs, else taps.
+    EngineKind engineKind(const VirtualDeviceConfig& config) const;
 
     // ---- Engines
     void tickLevels();
@@ -381,6 +383,10 @@ private:
         bool operator==(const HealAttempt&) const = default;
     };
     std::map<Uuid, HealAttempt> healTried_;
+    // The engine kind each config's last apply chose; a sink that comes or goes changes it.
+    std::map<Uuid, EngineKind> appliedKinds_;
+    // When a refresh first found a config's kind different from the applied one.
+    std::map<Uuid, StoreClock::TimePoint> kindChangeSince_;
     // Rebuilds in a row after which the device still did not appear (capped at the longest wait).
     std::map<Uuid, int> rebuildFailures_;
     // Running configs whose device has been missing past the detection window: they show starting

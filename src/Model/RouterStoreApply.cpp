@@ -61,6 +61,9 @@ void RouterStore::apply(const VirtualDeviceConfig& cfg)
         return;
     }
     Log::write("apply(" + cfg.name + ") pairs=" + pairsText(cfg) + " clock=" + cfg.clockDeviceUID);
+    // Also when this apply fails: healing re-applies only when the kind changes again.
+    const EngineKind kind = engineKind(cfg);
+    appliedKinds_[id] = kind;
 
     const std::string clockUID = cfg.clockDeviceUID.empty() ? defaultClockUID() : cfg.clockDeviceUID;
     if (clockUID.empty() || !AudioSystem::device(clockUID)) {
@@ -69,8 +72,6 @@ void RouterStore::apply(const VirtualDeviceConfig& cfg)
     }
 
     const std::string sink = sinkUID(cfg);
-    const auto* sinkDevice = listedDevice(sink);
-    const EngineKind kind = sinkDevice && sinkDevice->inputChannels > 0 ? EngineKind::mixer : EngineKind::tap;
 
     const auto stored = config(id);
     const auto isDisabled = [&](const std::string& key) {

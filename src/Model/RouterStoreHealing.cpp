@@ -20,6 +20,9 @@ constexpr int lostRefreshes = 3;
 // many doublings; from there on it keeps trying at that interval.
 constexpr int maxBackoffSteps = 4;
 
+// How long a change of a config's engine kind must hold before the config is re-applied.
+constexpr std::chrono::seconds kindChangeHold { 2 };
+
 std::vector<ObjectID> asSet(std::vector<ObjectID> ids)
 {
     std::ranges::sort(ids);
@@ -64,7 +67,19 @@ std::vector<std::string> RouterStore::foreignDeviceUIDs() const
 void RouterStore::healIfNeeded()
 {
     std::vector<Uuid> due;
+    const auto now = clock_->now();
     for (const auto& cfg : configs_) {
+        // Its sink came back or went away: the other engine kind is due once the change has held
+        // for a refresh interval (a device list in the middle of a replug or a driver installation
+        // flickers, and the installation flows apply everything themselves).
+        if (const auto kind = appliedKinds_.find(cfg.id);
+            cfg.enabled && kind != appliedKinds_.end() && kind->second != engineKind(cfg)) {
+            const auto since = kindChangeSince_.try_emplace(cfg.id, now).first->second;
+            if (now - since >= kindChangeHold)
+                due.push_back(cfg.id);
+            continue;
+        }
+        kindChangeSince_.erase(cfg.id);
         auto runtime = runtimes_.find(cfg.id);
         if (!cfg.enabled || runtime == runtimes_.end())
             continue;

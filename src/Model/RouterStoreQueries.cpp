@@ -84,6 +84,12 @@ std::string RouterStore::sinkUID(const VirtualDeviceConfig& cfg) const
     return cfg.sinkUID.empty() ? defaultSinkUID() : cfg.sinkUID;
 }
 
+RouterStore::EngineKind RouterStore::engineKind(const VirtualDeviceConfig& cfg) const
+{
+    const auto* sink = listedDevice(sinkUID(cfg));
+    return sink && sink->inputChannels > 0 ? EngineKind::mixer : EngineKind::tap;
+}
+
 const AudioDeviceInfo* RouterStore::listedDevice(const std::string& uid) const
 {
     auto it = std::ranges::find_if(devices_, [&](const AudioDeviceInfo& d) { return d.uid == uid; });

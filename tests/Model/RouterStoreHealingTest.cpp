@@ -262,3 +262,31 @@ TEST_F(RouterStoreHealingTest, DeviceListIsReadWhenNotifiedOrOlderThanTenSeconds
     s.refreshEnvironment();
     EXPECT_FALSE(listed());
 }
+
+TEST_F(RouterStoreHealingTest, LoopbackSinkThatGoesAndComesBackTakesTheDeviceToTheOtherEngineAndBack)
+{
+    auto& s = makeStore();
+    const Uuid first = s.configs().front().id;
+    s.start();
+    ASSERT_TRUE(s.usesMixer(first));
+
+    machine->unplugDevice("BlackHole2ch_UID");
+    for (int i = 0; i < 4; ++i)
+        advance(2);
+    EXPECT_FALSE(s.usesMixer(first)) << "without a sink the device runs on taps";
+    EXPECT_EQ(s.statuses().at(first).label(), "运行中");
+
+    machine->plugDevice("BlackHole2ch_UID");
+    advance(2);
+    advance(2);
+    EXPECT_TRUE(s.usesMixer(first)) << "gains and the device volume work again";
+    EXPECT_EQ(s.statuses().at(first).label(), "运行中");
+    const auto device = deviceNamed("Tavrine");
+    ASSERT_TRUE(device);
+    EXPECT_EQ(s.runtimes().at(first).aggregateID, device->id);
+
+    // Settled: no more applies.
+    const size_t applies = occurrences(logText(), "apply(Tavrine)");
+    advance(20);
+    EXPECT_EQ(occurrences(logText(), "apply(Tavrine)"), applies);
+}
