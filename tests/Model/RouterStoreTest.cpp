@@ -155,6 +155,41 @@ TEST_F(RouterStoreTest, UnreadableFilesAreKeptAsCopiesBeforeBeingReplaced)
     EXPECT_EQ(filesStartingWith(appSupport(), "scenes.json.unreadable-").size(), 1u);
 }
 
+TEST_F(RouterStoreTest, ConfigThatRepeatsAnEarlierIdGetsAFreshOneAndNothingElseChanges)
+{
+    auto desk = configRouting("Desk", { SourceKey::systemGlobal });
+    auto studio = configRouting("Studio", { SourceKey::systemGlobal });
+    studio.id = desk.id;
+    studio.volume = 0.7;
+    writeAppSupportFile("config.json", "[]");
+    ASSERT_TRUE(ModelFiles::saveConfigs(appSupport() / "config.json", { desk, studio }));
+
+    auto& s = makeStore();
+    ASSERT_EQ(s.configs().size(), 2u);
+    EXPECT_EQ(s.configs()[0], desk) << "the first keeps its id";
+    const Uuid fresh = s.configs()[1].id;
+    EXPECT_NE(fresh, desk.id);
+    auto renumbered = studio;
+    renumbered.id = fresh;
+    EXPECT_EQ(s.configs()[1], renumbered);
+    EXPECT_EQ(ModelFiles::loadConfigs(appSupport() / "config.json").items, s.configs());
+    EXPECT_NE(logText().find("config \"Studio\" repeats the id " + desk.id.string() + ", now " + fresh.string()),
+        std::string::npos)
+        << logText();
+
+    // Each is a device of its own: both run, a rename and a delete reach only one.
+    s.start();
+    EXPECT_EQ(s.statuses().at(desk.id).label(), "运行中");
+    EXPECT_EQ(s.statuses().at(fresh).label(), "运行中");
+    EXPECT_TRUE(deviceNamed("Desk"));
+    EXPECT_TRUE(deviceNamed("Studio"));
+    s.rename(fresh, "Booth");
+    EXPECT_EQ(s.configs()[0].name, "Desk");
+    s.deleteDevice(desk.id);
+    ASSERT_EQ(s.configs().size(), 1u);
+    EXPECT_EQ(s.configs()[0].name, "Booth");
+}
+
 TEST_F(RouterStoreTest, LoadedClockWithInputsMovesToAnOutputOnlyDevice)
 {
     auto c = configRouting("Clocked", { SourceKey::systemGlobal });
