@@ -7,12 +7,14 @@
 #include "UI/ChannelRow.h"
 #include "UI/ChannelsColumn.h"
 #include "UI/DotGrid.h"
+#include "UI/EmptyHint.h"
 #include "UI/ColumnHeader.h"
 #include "UI/MonitorCard.h"
 #include "UI/MonitorsColumn.h"
 #include "UI/PairCard.h"
 #include "UI/SourceCard.h"
 #include "UI/DotGrid.h"
+#include "UI/EmptyHint.h"
 #include "UI/MeterBar.h"
 #include "UI/NodeAnchors.h"
 #include "UI/PortDragCoordinator.h"
@@ -36,23 +38,45 @@ TEST_F(CanvasLook, WholeCanvasWithTwoApplicationsTheSystemTwoPairsAndAMonitor)
 {
     auto& s = started("blackhole-16ch");
     const Uuid device = s.configs().front().id;
+    // Quieter applications, so the meters show levels rather than full bars.
+    machine->setProcessSignal(501, SimSignalSpec::tone(440, 0.06f));
+    machine->setProcessSignal(502, SimSignalSpec::tone(880, 0.03f));
     s.addSource(device, tunes);
     s.addSource(device, chatter);
     s.addSource(device, SourceKey::systemGlobal);
     s.addPair(device);
+    s.toggleSource(device, s.config(device)->pairs[1].id, tunes);
     s.addMonitor(device, speakers);
+    s.setSourceGain(device, chatter, 0.6);
     show(s);
     for (int i = 0; i < 6; ++i)
         meterTick();
     settle();
     saveShot(*canvas, "canvas-whole");
-    saveShot(*area().sources()->cards().front(), "card-source-app");
-    saveShot(*area().sources()->cards().back(), "card-source-system");
-    saveShot(*area().channels()->cards().front(), "card-pair");
-    saveShot(*area().monitors()->cards().front(), "card-monitor");
+    saveCanvasPart(*area().sources()->cards().front(), "card-source-app");
+    saveCanvasPart(*area().sources()->cards().back(), "card-source-system");
+    saveCanvasPart(*area().channels()->cards().front(), "card-pair");
+    saveCanvasPart(*area().monitors()->cards().front(), "card-monitor");
     EXPECT_EQ(area().sources()->cards().size(), 3u);
+    EXPECT_EQ(area().channels()->cards().size(), 2u);
+    EXPECT_EQ(area().monitors()->cards().size(), 1u);
 }
 
+TEST_F(CanvasLook, EmptyColumnsAndATapDevice)
+{
+    auto& s = started("no-loopback");
+    const Uuid device = s.configs().front().id;
+    s.addSource(device, tunes);
+    show(s);
+    saveCanvasPart(*area().sources()->card(tunes), "card-source-hint");
+    s.removeSource(device, tunes);
+    s.removeSource(device, SourceKey::systemGlobal);
+    s.removePair(device, s.config(device)->pairs[0].id);
+    settle();
+    saveShot(*canvas, "canvas-empty");
+    EXPECT_TRUE(area().channels()->hint()->isVisible());
+    EXPECT_TRUE(area().monitors()->hint()->isVisible());
+}
 
 TEST_F(CanvasLook, ColumnWidthFollowsTheOfferedWidth)
 {
