@@ -5,10 +5,10 @@
 
 namespace {
 
-// UTF-8 forms of the white space and line breaks beyond ASCII.
-constexpr std::array<std::string_view, 18> wideSpaces { "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001",
+// UTF-8 forms of the Unicode white space (the White_Space property) beyond ASCII.
+constexpr std::array<std::string_view, 19> wideSpaces { "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001",
     "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u2028",
-    "\u2029", "\u202F", "\u3000" };
+    "\u2029", "\u202F", "\u205F", "\u3000" };
 
 bool isAsciiSpace(char c)
 {

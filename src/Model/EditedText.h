@@ -5,8 +5,8 @@
 
 namespace EditedText {
 
-// The text without white space and line breaks at either end, Unicode spaces (no-break,
-// ideographic, ...) included.
+// The text without white space and line breaks at either end: the whole Unicode White_Space set
+// (no-break, ideographic, medium mathematical space, ...).
 std::string trimmed(const std::string& text);
 
 }

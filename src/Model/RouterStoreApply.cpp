@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -107,15 +108,22 @@ void RouterStore::apply(const VirtualDeviceConfig& cfg)
         return;
     }
 
+    // A stored channel may be any whole number; only its side matters, so a value past the engine's
+    // range saturates instead of wrapping (2^32 must stay the right channel).
+    const auto linkSpec = [](const ChannelLink& link) {
+        return LinkSpec { link.key,
+            int(std::clamp<int64_t>(
+                link.channel, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) };
+    };
     std::vector<PairSpec> pairs;
     for (const auto& pair : cfg.pairs) {
         PairSpec spec { pair.id, {}, {} };
         for (const auto& link : pair.linksL)
             if (!isDisabled(link.key))
-                spec.left.push_back(LinkSpec { link.key, int(link.channel) });
+                spec.left.push_back(linkSpec(link));
         for (const auto& link : pair.linksR)
             if (!isDisabled(link.key))
-                spec.right.push_back(LinkSpec { link.key, int(link.channel) });
+                spec.right.push_back(linkSpec(link));
         pairs.push_back(std::move(spec));
     }
 

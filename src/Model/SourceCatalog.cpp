@@ -75,7 +75,13 @@ std::string abbreviatingHome(const std::string& path)
 
 std::string bundleFileName(const std::string& root)
 {
-    return std::filesystem::path(root).stem().string();
+    // The last component that is not empty: "/Applications/Some App.app/" is still Some App.
+    const size_t end = root.find_last_not_of('/');
+    if (end == std::string::npos)
+        return root;
+    const size_t slash = root.rfind('/', end);
+    const size_t begin = slash == std::string::npos ? 0 : slash + 1;
+    return std::filesystem::path(root.substr(begin, end + 1 - begin)).stem().string();
 }
 
 std::vector<SourceOption> sourceOptions(const std::vector<AudioProcessInfo>& processes,

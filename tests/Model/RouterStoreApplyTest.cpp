@@ -62,6 +62,26 @@ TEST_F(RouterStoreApplyTest, EnginesReceiveClockSinkSourcesAndPairs)
             machine->processObject(501), machine->processObject(502), machine->processObject(504) }));
 }
 
+TEST_F(RouterStoreApplyTest, LinkChannelsBeyondThe32BitRangeKeepTheirSide)
+{
+    auto& s = fakeStore();
+    auto c = routing({ SourceKey::systemGlobal });
+    // As a hand-edited file may hold them: above 0 is the right channel, anything else the left.
+    c.pairs[0].linksL = { { SourceKey::systemGlobal, int64_t(1) << 32 },
+        { SourceKey::systemGlobal, -(int64_t(1) << 32) + 1 } };
+    c.pairs[0].linksR = { { SourceKey::systemGlobal, 1 }, { SourceKey::systemGlobal, 0 } };
+    s.apply(c);
+    ASSERT_EQ(engines->pairs.size(), 1u);
+    const auto& left = engines->pairs[0].left;
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_GT(left[0].channel, 0);
+    EXPECT_LE(left[1].channel, 0);
+    const auto& right = engines->pairs[0].right;
+    ASSERT_EQ(right.size(), 2u);
+    EXPECT_EQ(right[0].channel, 1);
+    EXPECT_EQ(right[1].channel, 0);
+}
+
 TEST_F(RouterStoreApplyTest, EngineIsReusedForTheSameKindAndReplacedForAnother)
 {
     auto& s = fakeStore();

@@ -70,7 +70,8 @@ void addPairs(RouterStore& s, const Uuid& id, int count)
 
 const EditCase editCases[] = {
     { "rename trims the name and renames the device", {},
-        [](RouterStore& s, const Uuid& id) { s.rename(id, " \t Studio Mix\u3000\n"); }, Effect::restart,
+        [](RouterStore& s, const Uuid& id) { s.rename(id, " \t\u205F Studio Mix\u3000\u205F\n"); },
+        Effect::restart,
         [](const VirtualDeviceConfig& c, const EngineCalls& e) {
             EXPECT_EQ(c.name, "Studio Mix");
             EXPECT_EQ(e.deviceName, "Studio Mix");

@@ -96,7 +96,7 @@ TEST_F(RouterStoreScenesTest, SavingByTrimmedName)
     };
     const Case cases[] = {
         { "a new name is appended", { "A" }, "B", { "A", "B" }, "已保存「B」" },
-        { "blanks around the name are dropped", {}, " \t晚间直播\u3000\n", { "晚间直播" },
+        { "blanks around the name are dropped", {}, " \t\u205F晚间直播\u3000\u205F\n", { "晚间直播" },
             "已保存「晚间直播」" },
         { "a name with blanks around it overwrites in place", { "A", "B", "C" }, "  B\n", { "A", "B", "C" },
             "已保存「B」" },

@@ -59,6 +59,9 @@ TEST(SourceCatalogKeys, KeyFormsAndDisplayNames)
     EXPECT_EQ(SourceCatalog::displayName("input:Unplugged", devices), "音频输入");
     EXPECT_EQ(SourceCatalog::displayName(SourceKey::systemGlobal, devices), "整个系统");
     EXPECT_EQ(SourceCatalog::displayName("/Applications/Some App.app", devices), "Some App");
+    EXPECT_EQ(SourceCatalog::displayName("/Applications/Some App.app/", devices), "Some App");
+    EXPECT_EQ(SourceCatalog::displayName("/Applications/Some App.app//", devices), "Some App");
+    EXPECT_EQ(SourceCatalog::displayName("Tool", devices), "Tool");
     EXPECT_EQ(SourceCatalog::inputDeviceUID("input:MicUID"), "MicUID");
     EXPECT_EQ(SourceCatalog::inputDeviceUID("input:"), "");
     EXPECT_FALSE(SourceCatalog::isApplicationKey("input:"));
