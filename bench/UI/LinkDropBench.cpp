@@ -1,5 +1,5 @@
 // From the mouse release of a drag on a source's dot to the mixer engine running with the new link:
-// the real store on a stepped simulated machine, a canvas with stand-in cards, real mouse events.
+// the real store on a stepped simulated machine, the device's canvas, real mouse events.
 // The release runs the whole path (hit test, store edit, saved file, engine restart); the goal is
 // under 20 ms.
 #include "Audio/MixerTestRig.h"
@@ -7,7 +7,9 @@
 #include "Model/RouterStore.h"
 #include "UI/CanvasView.h"
 #include "UI/PortDragCoordinator.h"
-#include "UI/StandInCards.h" // tests/UI
+#include "UI/CanvasArea.h"
+#include "UI/PortDot.h"
+#include "UI/PortIds.h"
 
 #include <QApplication>
 #include <QTest>
@@ -36,8 +38,7 @@ void dropToRunningLink(benchmark::State& state)
     store.toggleSource(id, pair, tunes);
 
     CanvasView canvas(store, id);
-    canvas.resize(860, 560);
-    StandInCards::place(canvas, *store.config(id));
+    canvas.resize(1200, 820);
     canvas.show();
     if (!QTest::qWaitForWindowExposed(&canvas)) {
         state.SkipWithError("the canvas was never shown");

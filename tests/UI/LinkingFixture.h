@@ -1,8 +1,6 @@
-// A shown canvas on the started store's first device with stand-in cards, and a hand that drags and
-// clicks its dots.
+// A shown canvas of the started store's first device, and a hand that drags and clicks its port dots.
 #pragma once
 
-#include "StandInCards.h"
 #include "UiFixture.h"
 
 #include "Model/ModelJson.h"
@@ -33,13 +31,11 @@ protected:
     const Uuid& configID() const { return store->configs().front().id; }
     VirtualDeviceConfig config() const { return *store->config(configID()); }
 
-    // A shown canvas of the first device with a stand-in card for every source, pair and monitor.
-    CanvasView& openCanvas(QSize size = { 860, 560 })
+    // The first device's canvas, shown at the size.
+    CanvasView& openCanvas(QSize size = { 1200, 820 })
     {
         canvas = std::make_unique<CanvasView>(*store, configID());
         canvas->resize(size);
-        content()->setMinimumSize(840, 520);
-        StandInCards::place(*canvas, config());
         canvas->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
         settle();

@@ -2,7 +2,10 @@
 // the rings, the port and card maps the drawing pass hands on, and when it repaints.
 #include "LinkingFixture.h"
 
+#include "UI/NodeAnchors.h"
 #include "UI/SystemColors.h"
+#include "UI/Theme.h"
+#include "UI/WireGeometry.h"
 
 #include <QPaintEvent>
 
@@ -225,7 +228,11 @@ TEST_F(WireOverlayTest, WiresFollowTheStoreAndMovingCards)
 
     // A card that moves takes its wires along, repainted everywhere, not only where it was.
     painted.clear();
-    QWidget* card = dot(PortIds::pairInput(p1, 0))->parentWidget();
+    const QRectF before = canvas->anchors()->resolve(content()).at(PortIds::pairCard(p1));
+    QWidget* card = dot(PortIds::pairInput(p1, 0));
+    while (card && QRectF(QRect(card->mapTo(content(), QPoint(0, 0)), card->size())) != before)
+        card = card->parentWidget();
+    ASSERT_NE(card, nullptr);
     card->move(card->pos() + QPoint(30, 60));
     settle();
     const QRect visible = overlay().visibleRegion().boundingRect();
