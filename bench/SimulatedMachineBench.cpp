@@ -1,7 +1,8 @@
 // What the simulated machine costs the program: the default machine in real-time mode with a
 // mixer-like set of running callbacks (a tap aggregate on the loopback sink, a reader of the sink,
-// a writer to the speakers), as a fraction of one core; and one stepped cycle of the same set
-// against the real-time budget of a cycle.
+// a writer to the speakers), as a fraction of one core; one stepped cycle of the same set against
+// the real-time budget of a cycle; and that cycle on machines of 10, 1,000 and 10,000 devices, of
+// which the same three run (its cost should not grow with the idle devices).
 #include "Platform/SimulatedMachine.h"
 
 #include <benchmark/benchmark.h>
@@ -112,9 +113,34 @@ void steppedCycle(benchmark::State& state)
     state.counters["budget_fraction"] = perCycle / (double(m.bufferFrames()) / m.sampleRate());
 }
 
+
+// The default machine plus idle two-channel outputs, `devices` in all.
+SimProfile machineOf(int64_t devices)
+{
+    SimProfile profile = *SimProfile::builtin("default");
+    for (int64_t i = int64_t(profile.devices.size()); i < devices; ++i) {
+        SimDeviceSpec idle;
+        idle.uid = "idle-" + std::to_string(i);
+        idle.name = "Idle " + std::to_string(i);
+        idle.outputStreams = { 2 };
+        profile.devices.push_back(idle);
+    }
+    return profile;
+}
+
+void steppedCycleAmongIdleDevices(benchmark::State& state)
+{
+    SimulatedMachine m(machineOf(state.range(0)), SimClockMode::stepped);
+    Workload work(m);
+    for (auto _ : state)
+        m.step(1);
+    state.counters["devices"] = double(state.range(0));
+}
+
 }
 
 BENCHMARK(realTimeMachine)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(steppedCycle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(steppedCycleAmongIdleDevices)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

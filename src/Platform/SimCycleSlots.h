@@ -4,11 +4,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class SimCycleSlots {
 public:
+    // How many of the latest cycles are kept.
+    static constexpr size_t depth = 8;
+
     // Interleaved frames x channels per cycle; a change of shape forgets what was kept.
     void configure(uint32_t channels, uint32_t frames);
     uint32_t channels() const { return channels_; }
@@ -24,7 +28,7 @@ private:
         uint64_t cycle = UINT64_MAX;
         std::vector<float> data;
     };
-    std::array<Slot, 8> slots_;
+    std::array<Slot, depth> slots_;
     uint32_t channels_ = 0;
     uint32_t frames_ = 0;
 };

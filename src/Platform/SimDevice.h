@@ -1,6 +1,7 @@
 // A device of the simulated machine: physical, loopback or aggregate.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,6 +63,7 @@ struct SimDevice {
     // Audio state, guarded by the machine's lock.
     SimCycleSlots out; // what was written to the outputs (not for aggregates)
     SimOutputStats stats;
+    uint64_t statsCycle = 0; // the first machine cycle the statistics have not counted yet
     std::vector<std::shared_ptr<SimIOProc>> procs;
 
     uint32_t totalChannels(const std::vector<SimStream>& streams) const

@@ -41,3 +41,12 @@ void SimOutputStats::add(const float* data, uint32_t channels, uint32_t count)
     peak = std::max(peak, cyclePeak);
     lastCyclePeak = cyclePeak;
 }
+
+void SimOutputStats::addSilence(uint32_t channels, uint64_t count)
+{
+    // Silence leaves the peak, the sum of squares and the last sign of channel 0 as they were.
+    samples += count * channels;
+    frames += count;
+    if (count > 0)
+        lastCyclePeak = 0;
+}

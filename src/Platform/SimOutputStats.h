@@ -20,6 +20,8 @@ struct SimOutputStats {
 
     // Adds one cycle of interleaved samples.
     void add(const float* samples, uint32_t channels, uint32_t frames);
+    // Adds silent frames, at no cost per frame.
+    void addSilence(uint32_t channels, uint64_t frames);
 
 private:
     float lastSign_ = 0;

@@ -99,10 +99,7 @@ void ensurePlatformServices()
 
 SimDevice* SimulatedMachine::findDevice(ObjectID id) const
 {
-    for (auto& d : devices_)
-        if (d->id == id)
-            return d.get();
-    return nullptr;
+    return devices_.byID(id);
 }
 
 SimDevice* SimulatedMachine::presentDevice(ObjectID id) const
@@ -113,10 +110,7 @@ SimDevice* SimulatedMachine::presentDevice(ObjectID id) const
 
 SimDevice* SimulatedMachine::deviceByUID(const std::string& uid) const
 {
-    for (auto& d : devices_)
-        if (d->uid == uid)
-            return d.get();
-    return nullptr;
+    return devices_.byUID(uid);
 }
 
 SimProcess* SimulatedMachine::findProcess(ObjectID id) const
@@ -197,8 +191,8 @@ ObjectID SimulatedMachine::addDeviceLocked(const SimDeviceSpec& spec)
     d->inputSignal = SimSignal(spec.inputSignal);
     d->out.configure(d->ownOutputChannels(), bufferFrames_);
     d->stats.sampleRate = sampleRate_;
-    devices_.push_back(std::move(d));
-    return devices_.back()->id;
+    d->statsCycle = nextToClose_;
+    return devices_.add(std::move(d)).id;
 }
 
 void SimulatedMachine::chooseDefaultOutputLocked(Changes& changes)
@@ -267,6 +261,7 @@ bool SimulatedMachine::plugDevice(const std::string& uid)
         if (!d || d->present || d->isAggregate())
             return false;
         d->present = true;
+        d->statsCycle = nextToClose_; // the time it was away does not count
         changes.push_back({ kSystemObject, devicesAddress });
         if (!defaultOutput_)
             chooseDefaultOutputLocked(changes);
@@ -283,6 +278,7 @@ bool SimulatedMachine::unplugDevice(const std::string& uid)
         SimDevice* d = deviceByUID(uid);
         if (!d || !d->present || d->isAggregate())
             return false;
+        countSilenceLocked(*d, nextToClose_);
         d->present = false;
         d->out.clear();
         changes.push_back({ kSystemObject, devicesAddress });
@@ -335,7 +331,12 @@ SimOutputStats SimulatedMachine::outputStats(const std::string& uid) const
 {
     std::lock_guard lock(mutex_);
     SimDevice* d = deviceByUID(uid);
-    return d ? d->stats : SimOutputStats {};
+    if (!d)
+        return {};
+    SimOutputStats stats = d->stats;
+    if (countsOutputLocked(*d) && d->statsCycle < nextToClose_)
+        stats.addSilence(d->out.channels(), (nextToClose_ - d->statsCycle) * bufferFrames_);
+    return stats;
 }
 
 void SimulatedMachine::resetOutputStats(const std::string& uid)
@@ -344,6 +345,7 @@ void SimulatedMachine::resetOutputStats(const std::string& uid)
     if (SimDevice* d = deviceByUID(uid)) {
         d->stats = SimOutputStats {};
         d->stats.sampleRate = sampleRate_;
+        d->statsCycle = nextToClose_;
     }
 }
 
@@ -507,13 +509,8 @@ bool SimulatedMachine::processMutedLocked(const SimProcess& process) const
 
 bool SimulatedMachine::processPlaysLocked(const SimProcess& process) const
 {
-    if (process.own) {
-        for (auto& d : devices_)
-            for (auto& p : d->procs)
-                if (p->started)
-                    return true;
-        return false;
-    }
+    if (process.own)
+        return anyCallbackStartedLocked();
     return process.spec.playing && process.signal.playable();
 }
 

@@ -9,7 +9,8 @@
 // - The machine clock then closes the cycle: the default output receives the processes that play
 //   and physical outputs add the cycle to their statistics. Loopback inputs return the previous
 //   cycle's writes; the program's own output (everything its callbacks wrote) reaches taps one
-//   cycle later.
+//   cycle later. Closing a cycle visits only the devices written in it (silent devices count their
+//   silence when their statistics are read), so its cost follows the devices that run.
 // - In real-time mode (the program's default) every running device has its own I/O thread, waking
 //   mid-cycle at the machine's rate, and the clock has one too. In stepped mode (tests) nothing runs
 //   until step(n): every running device runs n cycles on the calling thread, deterministically.
@@ -34,7 +35,9 @@
 #include "Platform/ProcessLauncher.h"
 #include "Platform/RunningApplications.h"
 #include "Platform/SimCycleSlots.h"
+#include "Platform/SimCycleWriters.h"
 #include "Platform/SimDevice.h"
+#include "Platform/SimDeviceTable.h"
 #include "Platform/SimListeners.h"
 #include "Platform/SimProcess.h"
 #include "Platform/SimProfile.h"
@@ -213,6 +216,11 @@ private:
     void routesLocked(const SimDevice& device, bool input, std::vector<Route>& out) const;
     uint32_t channelCount(const SimDevice& device, bool input) const;
     bool deviceRunningLocked(const SimDevice& device) const;
+    bool anyCallbackStartedLocked() const { return !runners_.empty(); }
+    // Whether the device's outputs count in its statistics (physical outputs that are plugged in).
+    bool countsOutputLocked(const SimDevice& device) const;
+    // Counts the silent cycles since the device's statistics last counted, up to `cycle`.
+    void countSilenceLocked(SimDevice& device, uint64_t cycle);
     bool processPlaysLocked(const SimProcess& process) const;
     bool processMutedLocked(const SimProcess& process) const;
     void renderTapLocked(const SimTap& tap, uint64_t cycle, float* out) const;
@@ -248,12 +256,13 @@ private:
     IOProcID nextProc_ = 1;
     pid_t nextPID_ = 60000;
     uint64_t frame_ = 0; // stepped: frames closed by the clock; real time: start of the current cycle
-    uint64_t nextToClose_ = 0; // real time: the first cycle the clock has not closed
+    uint64_t nextToClose_ = 0; // the first cycle the clock has not closed
     std::chrono::steady_clock::time_point epoch_; // real time: start of cycle 0
     std::chrono::nanoseconds period_ { 0 }; // one cycle
     ObjectID defaultOutput_ = 0;
     ObjectID ownProcess_ = 0;
-    std::vector<std::unique_ptr<SimDevice>> devices_; // in creation order
+    SimDeviceTable devices_; // in creation order
+    SimCycleWriters writers_; // the devices written in each recent cycle
     std::vector<std::unique_ptr<SimProcess>> processes_;
     std::vector<std::unique_ptr<SimTap>> taps_;
     std::vector<SimFailure> failures_;

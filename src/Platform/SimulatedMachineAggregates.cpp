@@ -96,7 +96,7 @@ OSStatus SimulatedMachine::createAggregateDevice(const nlohmann::json& descripti
                 return HwStatus::badObject;
         }
         // A leftover of the same UID that lost its sub-devices is replaced.
-        std::erase_if(devices_, [&](const auto& d) { return d->uid == request.uid && !d->present; });
+        devices_.eraseIf([&](const auto& d) { return d->uid == request.uid && !d->present; });
 
         auto d = std::make_unique<SimDevice>();
         d->id = newID();
@@ -129,7 +129,7 @@ OSStatus SimulatedMachine::createAggregateDevice(const nlohmann::json& descripti
         }
         d->stats.sampleRate = sampleRate_;
         *device = d->id;
-        devices_.push_back(std::move(d));
+        devices_.add(std::move(d));
         changes.push_back({ kSystemObject, devicesAddress });
     }
     fire(changes);
@@ -148,7 +148,7 @@ OSStatus SimulatedMachine::destroyAggregateDevice(ObjectID device)
             return HwStatus::illegalOperation;
         stopProcsLocked(*d, stopping.procs);
         stopping.runners.push_back(takeRunnerLocked(device));
-        std::erase_if(devices_, [&](const auto& x) { return x.get() == d; });
+        devices_.eraseIf([&](const auto& x) { return x.get() == d; });
         stopping.changes.push_back({ kSystemObject, devicesAddress });
     }
     settle(stopping);

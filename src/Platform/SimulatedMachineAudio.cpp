@@ -96,12 +96,29 @@ bool SimulatedMachine::deviceRunningLocked(const SimDevice& device) const
     };
     if (started(device))
         return true;
-    for (auto& a : devices_)
-        if (a->aggregate && a->present && started(*a)
+    // Only a device with a started callback has a runner.
+    for (auto& r : runners_) {
+        const SimDevice* a = findDevice(r->device);
+        if (a && a->aggregate && a->present && started(*a)
             && std::find(a->aggregate->subDevices.begin(), a->aggregate->subDevices.end(), device.uid)
                 != a->aggregate->subDevices.end())
             return true;
+    }
     return false;
+}
+
+bool SimulatedMachine::countsOutputLocked(const SimDevice& device) const
+{
+    return device.present && !device.isAggregate() && !device.loopback && device.out.channels() > 0;
+}
+
+void SimulatedMachine::countSilenceLocked(SimDevice& device, uint64_t cycle)
+{
+    if (device.statsCycle >= cycle)
+        return;
+    if (countsOutputLocked(device))
+        device.stats.addSilence(device.out.channels(), (cycle - device.statsCycle) * bufferFrames_);
+    device.statsCycle = cycle;
 }
 
 // --- Signals ---
@@ -195,6 +212,7 @@ void SimulatedMachine::deliverOutputsLocked(const DeviceRunner& r, uint64_t cycl
         if (target && !(ownMuted && !target->loopback)) {
             const uint32_t targetCh = target->out.channels();
             float* out = target->out.write(cycle);
+            writers_.note(cycle, target->id);
             for (uint32_t i = 0; i < n; ++i)
                 for (uint32_t c = 0; c < ch && route.offset + c < targetCh; ++c)
                     out[size_t(i) * targetCh + route.offset + c] += buf[i * ch + c];
@@ -265,14 +283,29 @@ void SimulatedMachine::closeCycleLocked(uint64_t cycle)
     const uint32_t n = bufferFrames_;
     if (SimDevice* out = presentDevice(defaultOutput_);
         out && !out->isAggregate() && out->out.channels() > 0) {
-        float* buf = out->out.write(cycle);
+        float* buf = nullptr;
         for (auto& p : processes_)
-            if (!p->own && processPlaysLocked(*p) && !processMutedLocked(*p))
+            if (!p->own && processPlaysLocked(*p) && !processMutedLocked(*p)) {
+                if (!buf) {
+                    buf = out->out.write(cycle);
+                    writers_.note(cycle, out->id);
+                }
                 addSignalLocked(*p, cycle * n, out->out.channels(), buf);
+            }
     }
-    for (auto& d : devices_)
-        if (d->present && !d->isAggregate() && !d->loopback && d->out.channels() > 0)
-            d->stats.add(d->out.write(cycle), d->out.channels(), n);
+    // Devices nobody wrote to count their silence when their statistics are next read.
+    for (ObjectID id : writers_.of(cycle)) {
+        SimDevice* d = presentDevice(id);
+        if (!d || !countsOutputLocked(*d) || d->statsCycle > cycle)
+            continue;
+        countSilenceLocked(*d, cycle);
+        if (const float* written = d->out.read(cycle))
+            d->stats.add(written, d->out.channels(), n);
+        else
+            d->stats.addSilence(d->out.channels(), n);
+        d->statsCycle = cycle + 1;
+    }
+    nextToClose_ = cycle + 1;
 }
 
 void SimulatedMachine::clockTick()
@@ -286,11 +319,14 @@ void SimulatedMachine::clockTick()
             closeCycleLocked(frame_ / n);
             frame_ += n;
         } else {
-            // Devices run in the middle of a cycle; the clock closes the cycles that ended.
+            // Devices run in the middle of a cycle; the clock closes the cycles that ended. A clock
+            // that woke very late skips the cycles whose samples are no longer kept: they were
+            // missed, so they count as silence, at no cost.
             const uint64_t now = cycleNowLocked();
-            if (now > nextToClose_ + 64)
-                nextToClose_ = now - 64;
-            for (; nextToClose_ < now; ++nextToClose_)
+            const uint64_t kept = SimCycleSlots::depth - 1;
+            if (now > nextToClose_ + kept)
+                nextToClose_ = now - kept;
+            while (nextToClose_ < now)
                 closeCycleLocked(nextToClose_);
             frame_ = now * n;
         }
@@ -538,7 +574,7 @@ void SimulatedMachine::restartAudioService()
             if (auto r = takeRunnerLocked(d->id))
                 stopping.runners.push_back(r);
         }
-        std::erase_if(devices_, [](const auto& d) { return d->isAggregate(); });
+        devices_.eraseIf([](const auto& d) { return d->isAggregate(); });
         taps_.clear();
         stopping.changes.push_back({ kSystemObject, devicesAddress });
         if (ownWasPlaying)

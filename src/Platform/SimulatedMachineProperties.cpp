@@ -51,9 +51,7 @@ SimControl* SimulatedMachine::controlLocked(SimDevice& device, FourCharCode scop
 
 bool SimulatedMachine::isStream(ObjectID id, double* rate, uint32_t* channels) const
 {
-    for (auto& d : devices_) {
-        if (!d->present)
-            continue;
+    if (const SimDevice* d = devices_.byStream(id); d && d->present) {
         for (const auto* list : { &d->inputs, &d->outputs })
             for (const SimStream& s : *list)
                 if (s.id == id) {
@@ -62,7 +60,7 @@ bool SimulatedMachine::isStream(ObjectID id, double* rate, uint32_t* channels) c
                     return true;
                 }
         if (!d->aggregate)
-            continue;
+            return false;
         for (const SimAggregateStream& s : d->aggregate->streams) {
             if (s.id != id)
                 continue;

@@ -61,6 +61,22 @@ TEST(TavrineCommandLine, DevicesInNaturalOrderWithoutChannelLessOnes)
     EXPECT_EQ(empty.out, "");
 }
 
+TEST(TavrineCommandLine, DevicesOfAMachineOfTenThousandDevices)
+{
+    // The machine's clock runs in real time meanwhile: its cost must not grow with idle devices.
+    std::string json = R"({"devices": [)";
+    for (int i = 0; i < 10000; ++i)
+        json += (i ? "," : "") + std::string(R"({"uid": "d)") + std::to_string(i) + R"(", "name": "Device )"
+            + std::to_string(i) + R"(", "output": 2})";
+    const auto run = runTavrine({ "--devices" }, writeProfile("huge.json", json + "]}"));
+    EXPECT_EQ(run.status, 0);
+    const auto out = lines(run.out);
+    ASSERT_EQ(out.size(), 10000u);
+    EXPECT_TRUE(out.front().ends_with("\t0in/2out\t内建\tDevice 0\td0")) << out.front();
+    EXPECT_TRUE(out[10].ends_with("\tDevice 10\td10")) << out[10];
+    EXPECT_TRUE(out.back().ends_with("\tDevice 9999\td9999")) << out.back();
+}
+
 TEST(TavrineCommandLine, ListAppsShowsProfileApplicationsAndItself)
 {
     const auto run = runTavrine({ "--listapps" });

@@ -174,3 +174,39 @@ TEST(SimulatedMachineAudio, AggregateOutputsReachTheSubDevices)
     EXPECT_TRUE(m->isDeviceRunning("BuiltInSpeakerDevice"));
     EXPECT_EQ(*value<uint32_t>(*m, agg, "goin"), 1u);
 }
+
+TEST(SimulatedMachineAudio, OutputsNobodyWritesToCountTheirSilenceWhilePluggedIn)
+{
+    auto m = stepped();
+    const std::string usb = "USBAudioInterface:0001"; // not the default output: no process plays there
+    m->step(10);
+    auto stats = m->outputStats(usb);
+    EXPECT_EQ(stats.frames, 10u * 512);
+    EXPECT_EQ(stats.samples, 10u * 512 * 2);
+    EXPECT_EQ(stats.audibleFrames, 0u);
+    EXPECT_EQ(stats.rms(), 0.0);
+
+    {
+        Running writer(*m, m->deviceID(usb), constantOutput(0.5f));
+        m->step(2);
+        EXPECT_EQ(m->outputStats(usb).lastCyclePeak, 0.5f);
+    }
+    m->step(3);
+    stats = m->outputStats(usb);
+    EXPECT_EQ(stats.frames, 15u * 512);
+    EXPECT_EQ(stats.audibleFrames, 2u * 512);
+    EXPECT_EQ(stats.peak, 0.5f);
+    EXPECT_EQ(stats.lastCyclePeak, 0.0f);
+    EXPECT_NEAR(stats.rms(), 0.5 * std::sqrt(2.0 / 15.0), 1e-6);
+
+    // Time away does not count; a reset starts from the cycle it happened in.
+    ASSERT_TRUE(m->unplugDevice(usb));
+    m->step(5);
+    ASSERT_TRUE(m->plugDevice(usb));
+    m->step(2);
+    EXPECT_EQ(m->outputStats(usb).frames, 17u * 512);
+    m->resetOutputStats(usb);
+    m->step(1);
+    EXPECT_EQ(m->outputStats(usb).frames, 512u);
+    EXPECT_EQ(m->outputStats(usb).peak, 0.0f);
+}
