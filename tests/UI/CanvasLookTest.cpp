@@ -166,6 +166,9 @@ TEST_F(CanvasLook, AMeterTickBuildsNothingAndLeavesMenusAndDragsAlone)
     VolumeSlider* slider = area().sources()->cards().front()->volumeRow()->slider();
     QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(20, 8));
     ASSERT_TRUE(slider->isDragging());
+    MonitorCard* hovered = area().monitors()->cards().front();
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(hovered, &enter);
 
     QSignalSpy levels(&s, &RouterStore::levelsChanged);
     QSignalSpy configs(&s, &RouterStore::configsChanged);
@@ -178,6 +181,7 @@ TEST_F(CanvasLook, AMeterTickBuildsNothingAndLeavesMenusAndDragsAlone)
     EXPECT_EQ(area().content()->findChildren<QWidget*>().size(), widgets);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_TRUE(slider->isDragging());
+    EXPECT_TRUE(hovered->hovering());
     const auto shown = canvas->levels();
     EXPECT_FLOAT_EQ(pair->row(0)->bar()->value(), shown[0]);
     EXPECT_EQ(pair->row(0)->valueText(), ChannelRow::format(shown[0]));

@@ -137,6 +137,7 @@ TEST_F(ChannelsColumnTest, AnInputDotSwitchesSingleSourceChannelsIntoItsSide)
     show(s);
     PairCard* card = column().cards().front();
     QMenu* left = open(card->inDot(0));
+    saveShot(*left, "menu-pair-input");
     EXPECT_EQ(titles(left), (QStringList { "✓ Tunes 左", "Tunes 右", "✓ 整个系统 左", "整个系统 右", "清空这一路" }));
     pick(left, "Tunes 右");
     EXPECT_EQ(cfg().pairs[0].linksL.back(), (ChannelLink { tunes, 1 }));

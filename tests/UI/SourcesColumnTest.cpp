@@ -229,9 +229,12 @@ TEST_F(SourcesColumnTest, AddSourceMenuWithTwoPairsAddsANewSourceIntoTheChosenPa
     s.addPair(s.configs().front().id);
     show(s);
     const auto before = cfg().pairs;
-    QMenu* sub = pick(open(area().addSourceButton()), "Tunes ▶");
+    QMenu* menu = open(area().addSourceButton());
+    saveShot(*menu, "menu-add-source");
+    QMenu* sub = pick(menu, "Tunes ▶");
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(titles(sub), (QStringList { "声道 1 & 2", "声道 3 & 4" }));
+    saveShot(*sub, "menu-add-source-pairs");
     const int starts = calls->starts;
     pick(sub, "声道 3 & 4");
     EXPECT_EQ(calls->starts, starts + 1); // one apply
