@@ -13,6 +13,7 @@
 #include "App/DebugPair.h"
 #include "App/DebugReconnect.h"
 #include "App/SelfTest.h"
+#include "App/TavrineApp.h"
 #include "Platform/SimulatedMachine.h"
 
 int main(int argc, char** argv)
@@ -55,8 +56,7 @@ int main(int argc, char** argv)
     case Mode::listApps:
         DebugList::runAndExit();
     case Mode::application:
-        std::fprintf(stderr, "tavrine: the application window is not built yet\n");
-        return 1;
+        return TavrineApp::main(argc, argv);
     default:
         std::fprintf(stderr, "tavrine: %s is not available in this build yet\n",
             CommandLine::switchName(command.mode).c_str());

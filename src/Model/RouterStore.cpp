@@ -321,5 +321,8 @@ void RouterStore::shutdown()
         setStatus(id, DeviceStatus::off());
         setRuntime(id, std::nullopt);
     }
+    // The one trace that the program ended without a live engine.
+    if (!engines_.empty())
+        Log::write("shutdown: stopped " + std::to_string(engines_.size()) + " engines");
     engines_.clear();
 }

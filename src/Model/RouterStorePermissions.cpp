@@ -5,10 +5,9 @@
 
 #include "Audio/Log.h"
 #include "Audio/MicPermission.h"
-#include "Platform/MainQueue.h"
+#include "Model/EventLoopQueue.h"
 #include "Platform/PermissionService.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -16,18 +15,6 @@ namespace {
 const char* text(bool value)
 {
     return value ? "true" : "false";
-}
-
-// Answers of the platform's services come back through the main queue, which in this program is
-// the Qt event loop.
-void useEventLoopAsMainQueue()
-{
-    if (MainQueue::hasPoster())
-        return;
-    MainQueue::install([](MainQueue::Work work) {
-        if (auto* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
-    });
 }
 
 }
@@ -89,7 +76,8 @@ void RouterStore::requestMic()
     case MicAuthorization::notDetermined:
         break;
     }
-    useEventLoopAsMainQueue();
+    // The answer comes back through the main queue.
+    EventLoopQueue::install();
     QPointer<RouterStore> self(this);
     MicPermission::request([self](bool granted) {
         if (!self)

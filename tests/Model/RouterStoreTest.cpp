@@ -126,6 +126,7 @@ TEST_F(RouterStoreTest, ShutdownLeavesNothingOfTheProgramInTheMachine)
     EXPECT_TRUE(s.runtimes().empty());
     for (const auto& [id, status] : s.statuses())
         EXPECT_EQ(status, DeviceStatus::off());
+    EXPECT_NE(logText().find("shutdown: stopped 2 engines"), std::string::npos);
 }
 
 TEST_F(RouterStoreTest, UnreadableFilesAreKeptAsCopiesBeforeBeingReplaced)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Model/EditingFixture.h"
+#include "UI/DarkAppearance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +28,7 @@ protected:
             static char name[] = "tests_UI";
             static char* argv[] = { name, nullptr };
             auto* app = new QApplication(argc, argv);
-            app->setStyle("Fusion");
+            DarkAppearance::apply(*app); // as the program shows itself
         }
     }
 

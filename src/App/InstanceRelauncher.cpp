@@ -1,0 +1,16 @@
+#include "App/InstanceRelauncher.h"
+
+#include "App/SingleInstance.h"
+
+InstanceRelauncher::InstanceRelauncher(SingleInstance& instance, std::function<void()> quit)
+    : SelfRelauncher(std::move(quit))
+    , instance_(instance)
+{
+}
+
+bool InstanceRelauncher::startNewInstance()
+{
+    // This copy quits right after, whether or not the new one started.
+    instance_.release();
+    return SelfRelauncher::startNewInstance();
+}

@@ -1,0 +1,32 @@
+// The menu of the menu-bar icon (and of the window's "Tavrine" menu where the desktop has no tray):
+// open the window, every virtual device with its switches, channel counts and status, a first
+// device when there is none, the recordings folder, and quit. It follows the store's configs,
+// runtimes and statuses.
+#pragma once
+
+#include <QMenu>
+
+#include <functional>
+
+class RouterStore;
+
+class MenuBarMenu : public QMenu {
+    Q_OBJECT
+public:
+    MenuBarMenu(RouterStore& store, std::function<void()> openMainWindow, std::function<void()> quit,
+        QWidget* parent = nullptr);
+
+    // Builds the items afresh from the store (also done on every change it follows).
+    void rebuild();
+
+private:
+    void scheduleRebuild();
+    void addDevice(const class VirtualDeviceConfig& config);
+    // An action whose work runs after the menu closed, so the work may rebuild the menu.
+    QAction* addCommand(QMenu& menu, const QString& title, std::function<void()> work);
+
+    RouterStore& store_;
+    std::function<void()> openMainWindow_;
+    std::function<void()> quit_;
+    bool rebuildPending_ = false;
+};

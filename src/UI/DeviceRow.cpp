@@ -1,0 +1,322 @@
+#include "UI/DeviceRow.h"
+
+#include "Model/RouterStore.h"
+#include "UI/Fonts.h"
+#include "UI/HoverFade.h"
+#include "UI/MeterBar.h"
+#include "UI/OnPill.h"
+#include "UI/StyledLabel.h"
+#include "UI/SymbolButton.h"
+#include "UI/Symbols.h"
+#include "UI/Theme.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int sliderSteps = 1000;
+
+// The upper part of the row acts as one borderless button that selects the device; the pill and
+// the cross inside it take their own clicks.
+class SelectArea : public QWidget {
+public:
+    SelectArea(std::function<void()> onClick, QWidget* parent)
+        : QWidget(parent)
+        , onClick_(std::move(onClick))
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { pressed_ = e->button() == Qt::LeftButton; }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+        pressed_ = false;
+        if (click)
+            onClick_();
+    }
+
+private:
+    std::function<void()> onClick_;
+    bool pressed_ = false;
+};
+
+// The 22-point ring with the waveform in it, one point lower than the name line.
+class RingIcon : public QWidget {
+public:
+    explicit RingIcon(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(22, 23);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setSelected(bool selected)
+    {
+        if (selected == selected_)
+            return;
+        selected_ = selected;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF circle(0.8, 1.8, 20.4, 20.4);
+        p.setPen(QPen(selected_ ? Theme::accent() : Theme::white(0.18), 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(circle);
+        const double side = SymbolButton::symbolSide(9);
+        Symbols::paint(p, QStringLiteral("waveform"),
+            QRectF(circle.center().x() - side / 2, circle.center().y() - side / 2, side, side),
+            selected_ ? Theme::accent() : Theme::textDim());
+    }
+
+private:
+    bool selected_ = false;
+};
+
+}
+
+// The device's name on one line, cut with an ellipsis at the end when it does not fit.
+class NameLabel : public QWidget {
+public:
+    explicit NameLabel(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFont(Fonts::system(12, QFont::DemiBold));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setText(const QString& text)
+    {
+        text_ = text;
+        updateGeometry();
+        update();
+    }
+    QString shownText() const { return fontMetrics().elidedText(text_, Qt::ElideRight, width()); }
+    // One point more than the advance: the elision measures the text a little wider.
+    QSize sizeHint() const override { return { fontMetrics().horizontalAdvance(text_) + 1, fontMetrics().height() }; }
+    QSize minimumSizeHint() const override { return { 0, fontMetrics().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(Theme::text());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+    }
+
+private:
+    QString text_;
+};
+
+DeviceRow::DeviceRow(RouterStore& store, const VirtualDeviceConfig& cfg, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+    , cfg_(cfg)
+    , hover_(new HoverFade(this, 0.12))
+{
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    const Uuid id = cfg_.id;
+    selectArea_ = new SelectArea([this, id] { store_.setSelectedID(id); }, this);
+    ring_ = new RingIcon(selectArea_);
+    name_ = new NameLabel(selectArea_);
+    pill_ = new OnPill(cfg_.enabled, [this, id] { store_.toggleEnabled(id); }, selectArea_);
+    deleteButton_ = new SymbolButton(QStringLiteral("xmark"), 8, Theme::white(0.35), selectArea_);
+    deleteButton_->setFrame(QSize(14, 14));
+    deleteButton_->setToolTip(QStringLiteral("删除这台设备"));
+    connect(deleteButton_, &QAbstractButton::clicked, this, &DeviceRow::confirmDelete);
+    meter_ = new MeterBar(selectArea_);
+
+    auto* nameLine = new QHBoxLayout;
+    nameLine->setSpacing(6);
+    nameLine->addWidget(name_);
+    nameLine->addSpacerItem(new QSpacerItem(2, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    nameLine->addWidget(pill_);
+    nameLine->addWidget(deleteButton_);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    texts->addLayout(nameLine);
+    texts->addWidget(meter_);
+    auto* selectRow = new QHBoxLayout(selectArea_);
+    selectRow->setContentsMargins(0, 0, 0, 0);
+    selectRow->setSpacing(9);
+    selectRow->addWidget(ring_, 0, Qt::AlignTop);
+    selectRow->addLayout(texts, 1);
+
+    volumeLine_ = new QWidget(this);
+    auto* speaker = new SymbolButton(QStringLiteral("speaker.fill"), 8, Theme::textDim(), volumeLine_);
+    speaker->setAttribute(Qt::WA_TransparentForMouseEvents);
+    slider_ = new QSlider(Qt::Horizontal, volumeLine_);
+    slider_->setRange(0, sliderSteps);
+    slider_->setFocusPolicy(Qt::NoFocus);
+    slider_->setGraphicsEffect(new QGraphicsOpacityEffect(slider_));
+    connect(slider_, &QSlider::valueChanged, this,
+        [this, id](int value) { store_.setDeviceVolume(id, double(value) / sliderSteps); });
+    volumeText_ = new StyledLabel({}, Fonts::system(9, QFont::Normal, Fonts::Design::monospaced), Theme::textDim(), volumeLine_);
+    volumeText_->setFixedWidth(32);
+    volumeText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* volumeRow = new QHBoxLayout(volumeLine_);
+    volumeRow->setContentsMargins(0, 0, 0, 0);
+    volumeRow->setSpacing(6);
+    volumeRow->addWidget(speaker);
+    volumeRow->addWidget(slider_, 1);
+    volumeRow->addWidget(volumeText_);
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(9, 8, 9, 8);
+    stack->setSpacing(7);
+    stack->addWidget(selectArea_);
+    stack->addWidget(volumeLine_);
+
+    showConfig();
+    refreshSelection();
+    refreshLevel();
+    refreshMixer();
+}
+
+void DeviceRow::setConfig(const VirtualDeviceConfig& cfg)
+{
+    if (cfg == cfg_)
+        return;
+    cfg_ = cfg;
+    showConfig();
+}
+
+void DeviceRow::showConfig()
+{
+    name_->setText(QString::fromStdString(cfg_.name));
+    pill_->setOn(cfg_.enabled);
+    meter_->setDimmed(!cfg_.enabled);
+    showVolume();
+}
+
+void DeviceRow::showVolume()
+{
+    {
+        const QSignalBlocker quiet(slider_);
+        slider_->setValue(int(std::lround(std::min(cfg_.volume, 1.0) * sliderSteps)));
+    }
+    volumeText_->setText(mixer_ ? QString::asprintf("%.0f%%", cfg_.volume * 100) : QStringLiteral("—"));
+}
+
+void DeviceRow::refreshSelection()
+{
+    static_cast<RingIcon*>(ring_)->setSelected(isSelected());
+    update();
+}
+
+double DeviceRow::level() const
+{
+    const auto it = store_.levels().find(cfg_.id);
+    float loudest = 0;
+    if (it != store_.levels().end())
+        for (float v : it->second)
+            loudest = std::max(loudest, v);
+    return loudest;
+}
+
+void DeviceRow::refreshLevel() { meter_->setValue(float(level())); }
+
+void DeviceRow::refreshMixer()
+{
+    mixer_ = store_.usesMixer(cfg_.id);
+    slider_->setEnabled(mixer_);
+    static_cast<QGraphicsOpacityEffect*>(slider_->graphicsEffect())->setOpacity(mixer_ ? 1.0 : 0.35);
+    volumeLine_->setToolTip(mixer_ ? QStringLiteral("设备总音量") : QStringLiteral("设备音量需要 BlackHole 混音模式"));
+    showVolume();
+}
+
+bool DeviceRow::isSelected() const { return store_.selectedID() == cfg_.id; }
+
+bool DeviceRow::hovering() const { return hover_->hovering(); }
+
+QString DeviceRow::shownName() const { return name_->shownText(); }
+
+void DeviceRow::confirmDelete()
+{
+    if (confirmation_)
+        return;
+    auto* box = new QMessageBox(window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QStringLiteral("删除设备「") + QString::fromStdString(cfg_.name) + QStringLiteral("」？"));
+    box->setInformativeText(QStringLiteral("这台虚拟设备会从系统里移除，配置也会一起删掉。"));
+    QPushButton* remove = box->addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box->setEscapeButton(cancel);
+    box->setDefaultButton(cancel);
+    // The row goes with its device, so the answer holds only the store and the id.
+    RouterStore* store = &store_;
+    const Uuid id = cfg_.id;
+    connect(box, &QMessageBox::buttonClicked, store, [store, id, remove](QAbstractButton* chosen) {
+        if (chosen == remove)
+            store->deleteDevice(id);
+    });
+    confirmation_ = box;
+    box->open();
+}
+
+void DeviceRow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor fill;
+    if (isSelected()) {
+        fill = Theme::accent();
+        fill.setAlphaF(0.16f);
+    } else {
+        fill = Theme::hover();
+        fill.setAlphaF(float(fill.alphaF() * hover_->amount()));
+    }
+    p.setBrush(fill);
+    if (isSelected()) {
+        QColor outline = Theme::accent();
+        outline.setAlphaF(0.35f);
+        p.setPen(QPen(outline, 1));
+    } else {
+        p.setPen(Qt::NoPen);
+    }
+    p.drawRoundedRect(r, 8, 8);
+}
+
+void DeviceRow::enterEvent(QEnterEvent*)
+{
+    hover_->setHovering(true);
+    deleteButton_->setColor(Theme::textDim());
+}
+
+void DeviceRow::leaveEvent(QEvent*)
+{
+    hover_->setHovering(false);
+    deleteButton_->setColor(Theme::white(0.35));
+}
+
+void DeviceRow::contextMenuEvent(QContextMenuEvent* e)
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(QStringLiteral("删除")), &QAction::triggered, this,
+        [this] { QTimer::singleShot(0, this, &DeviceRow::confirmDelete); });
+    contextMenu_ = menu;
+    menu->popup(e->globalPos());
+}

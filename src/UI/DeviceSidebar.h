@@ -1,0 +1,43 @@
+// The left column of the main window: a header with the scenes menu, one row per virtual device in
+// the store's order, and a footer button that makes a new device. Rows keep their widgets while
+// their device stays; only added and removed devices build or drop rows.
+#pragma once
+
+#include "Platform/Uuid.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class DeviceRow;
+class PresetMenu;
+class QAbstractButton;
+class QScrollArea;
+class QVBoxLayout;
+class RouterStore;
+
+class DeviceSidebar : public QWidget {
+    Q_OBJECT
+public:
+    explicit DeviceSidebar(RouterStore& store, QWidget* parent = nullptr);
+
+    // The rows in list order.
+    const std::vector<DeviceRow*>& rows() const { return rows_; }
+    DeviceRow* row(const Uuid& id) const;
+    PresetMenu* presetMenu() const { return presetMenu_; }
+    QAbstractButton* newDeviceButton() const { return newDevice_; }
+    QScrollArea* list() const { return list_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void syncRows();
+
+    RouterStore& store_;
+    PresetMenu* presetMenu_;
+    QScrollArea* list_;
+    QVBoxLayout* rowStack_;
+    QAbstractButton* newDevice_;
+    std::vector<DeviceRow*> rows_;
+};
