@@ -9,7 +9,10 @@ class SingleInstance;
 
 class InstanceRelauncher : public SelfRelauncher {
 public:
+    // This program again, with the arguments it was started with.
     InstanceRelauncher(SingleInstance& instance, std::function<void()> quit);
+    InstanceRelauncher(SingleInstance& instance, std::string executable, std::vector<std::string> argv,
+        std::function<void()> quit);
 
     bool startNewInstance() override;
 

@@ -12,8 +12,8 @@ MainWindow::MainWindow(RouterStore& store, std::function<void()> quit, QWidget* 
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Tavrine"));
-    setMinimumSize(minimumSize);
-    resize(defaultSize);
+    setMinimumSize(smallestSize);
+    resize(startSize);
     setCentralWidget(content_);
 
     appMenu_ = new MenuBarMenu(store, [this] { bringToFront(); }, std::move(quit), this);

@@ -14,8 +14,8 @@ class RouterStore;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr QSize minimumSize { 1180, 720 };
-    static constexpr QSize defaultSize { 1320, 820 };
+    static constexpr QSize smallestSize { 1180, 720 };
+    static constexpr QSize startSize { 1320, 820 };
 
     MainWindow(RouterStore& store, std::function<void()> quit, QWidget* parent = nullptr);
 

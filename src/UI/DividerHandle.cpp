@@ -12,11 +12,13 @@ DividerHandle::DividerHandle(QWidget* parent)
     setToolTip(QStringLiteral("拖动调整侧栏宽度 · 双击恢复默认"));
 }
 
+QPointF DividerHandle::inWindow(const QMouseEvent& e) const { return window()->mapFromGlobal(e.globalPosition()); }
+
 void DividerHandle::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
         return;
-    pressedAt_ = e->scenePosition();
+    pressedAt_ = inWindow(*e);
     dragging_ = false;
 }
 
@@ -24,7 +26,7 @@ void DividerHandle::mouseMoveEvent(QMouseEvent* e)
 {
     if (!pressedAt_)
         return;
-    const QPointF moved = e->scenePosition() - *pressedAt_;
+    const QPointF moved = inWindow(*e) - *pressedAt_;
     if (!dragging_ && std::hypot(moved.x(), moved.y()) < 1)
         return;
     dragging_ = true;

@@ -27,6 +27,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override;
 
 private:
+    QPointF inWindow(const QMouseEvent& e) const;
+
     std::optional<QPointF> pressedAt_; // window coordinates
     bool dragging_ = false;
 };

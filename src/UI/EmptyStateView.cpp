@@ -8,6 +8,7 @@
 #include "UI/Theme.h"
 
 #include <QPainter>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,6 +29,7 @@ EmptyStateView::EmptyStateView(RouterStore& store, QWidget* parent)
     explanation->setWordWrap(true);
     explanation->setAlignment(Qt::AlignHCenter);
     explanation->setMaximumWidth(explanationWidth);
+    explanation->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     explanation_ = explanation;
 
     newDevice_ = new QPushButton(Symbols::icon(QStringLiteral("plus"), palette().color(QPalette::ButtonText), 14),
@@ -41,7 +43,13 @@ EmptyStateView::EmptyStateView(RouterStore& store, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
     texts->addWidget(title, 0, Qt::AlignHCenter);
-    texts->addWidget(explanation, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than by alignment, so that the wrapped text gets the height of
+    // all its lines; the text takes all the width it may have (up to its 320) before they do.
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(explanation, 1000);
+    centred->addStretch(1);
+    texts->addLayout(centred);
 
     auto* stack = new QVBoxLayout(this);
     stack->setSpacing(16);

@@ -135,11 +135,8 @@ TEST(TavrineCommandLine, SetVolumeRefusals)
     }
 }
 
-TEST(TavrineCommandLine, TheApplicationFailsClearly)
+TEST(TavrineCommandLine, AnUnknownProfileStopsTheProcessBeforeAnyModeRuns)
 {
-    EXPECT_NE(runTavrine({}).status, 0);
-    EXPECT_NE(runTavrine({ "--no-autostart" }).status, 0);
-    // An unknown profile stops the process before any mode runs.
     const auto bad = runTavrine({ "--devices" }, "no-such-profile");
     EXPECT_NE(bad.status, 0);
     EXPECT_EQ(bad.out, "");

@@ -8,7 +8,7 @@
 #include "UI/DividerHandle.h"
 #include "UI/EmptyStateView.h"
 
-#include <QMouseEvent>
+#include <QWindow>
 #include <QSettings>
 #include <QTest>
 
@@ -47,30 +47,26 @@ protected:
         return grip->mapTo(view.get(), grip->rect().center());
     }
 
-    // A real drag on the grip: press at its centre, move by `dx` in steps, the pointer travelling
-    // with the grip as a hand would; each step's width is recorded.
+    // A real drag on the grip through the window: press at the grip's centre, then move by `dx`
+    // in steps, the pointer travelling with the grip as a hand would; each step's width is kept.
     std::vector<int> drag(int dx, int steps = 5)
     {
-        const QPoint start = gripCentre();
-        QTest::mousePress(view->dividerHandle(), Qt::LeftButton, {}, view->dividerHandle()->rect().center());
+        QWindow* window = view->windowHandle();
+        // Each drag starts at another height, so that no two presses make a double click.
+        const QPoint start = gripCentre() + QPoint(0, 40 * (++drags % 12));
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
         std::vector<int> widths;
         for (int i = 1; i <= steps; ++i) {
-            const QPoint inWindow = start + QPoint(dx * i / steps, 0);
-            // The grabbing grip gets the moves, in its own (moving) coordinates.
-            DividerHandle* grip = view->dividerHandle();
-            const QPoint local = grip->mapFrom(view.get(), inWindow);
-            QMouseEvent move(QEvent::MouseMove, local, inWindow, grip->mapToGlobal(local), Qt::NoButton,
-                Qt::LeftButton, {});
-            QCoreApplication::sendEvent(grip, &move);
+            QTest::mouseMove(window, start + QPoint(dx * i / steps, 0));
             widths.push_back(view->sidebarWidth());
         }
-        DividerHandle* grip = view->dividerHandle();
-        QTest::mouseRelease(grip, Qt::LeftButton, {}, grip->mapFrom(view.get(), start + QPoint(dx, 0)));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(dx, 0));
         settle();
         return widths;
     }
 
     std::unique_ptr<ContentView> view;
+    int drags = 0;
 };
 
 TEST_F(ContentViewTest, StoredWidthIsClampedOnUseAndKeptUntilTheUserChangesIt)
@@ -127,7 +123,7 @@ TEST_F(ContentViewTest, SecondDragStartsFromTheWidthShownAndDoubleClickRestoresT
     EXPECT_EQ(v.sidebarWidth(), 400);
     drag(30);
     EXPECT_EQ(v.sidebarWidth(), 420);
-    QTest::mouseDClick(v.dividerHandle(), Qt::LeftButton, {}, v.dividerHandle()->rect().center());
+    QTest::mouseDClick(v.windowHandle(), Qt::LeftButton, {}, gripCentre());
     settle();
     EXPECT_EQ(v.sidebarWidth(), 244);
     EXPECT_DOUBLE_EQ(storedWidth().toDouble(), 244.0);
@@ -157,6 +153,7 @@ TEST_F(ContentViewTest, EditorAreaFollowsTheSelection)
     QPointer<CanvasView> old = secondCanvas;
     s.setSelectedID(first);
     settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto* again = qobject_cast<CanvasView*>(v.editor());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->configID(), first);

@@ -1,0 +1,77 @@
+// The built program started as the application: one copy per user, and SIGTERM or SIGINT end it
+// like its quit command, with every engine stopped and the devices' file intact.
+#include "AppProcess.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+size_t count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+}
+
+TEST(SingleInstanceProcess, SecondCopyEndsAtOnceAndTheFirstRunsOnUntilSigterm)
+{
+    AppHome home;
+    AppProcess first(home);
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(waitForLog(home, "mixer start", 20s)) << home.log();
+    const std::string config = home.config();
+    ASSERT_FALSE(nlohmann::json::parse(config, nullptr, false).is_discarded());
+
+    AppProcess second(home);
+    EXPECT_EQ(second.waitExit(10s), std::optional<int>(0));
+    EXPECT_FALSE(first.waitExit(500ms)) << "the first copy must keep running";
+    // The second copy made no store: no second start, nothing swept, the file as it was.
+    EXPECT_EQ(count(home.log(), "store.start()"), 1u) << home.log();
+    EXPECT_EQ(count(home.log(), "swept"), 0u) << home.log();
+    EXPECT_EQ(home.config(), config);
+
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.waitExit(5s), std::optional<int>(0));
+    EXPECT_TRUE(waitForLog(home, "shutdown: stopped 1 engines", 2s)) << home.log();
+    EXPECT_EQ(home.config(), config);
+}
+
+TEST(SingleInstanceProcess, SigintQuitsLikeTheQuitCommandAndTheNextStartRunsAgain)
+{
+    AppHome home;
+    {
+        AppProcess first(home);
+        ASSERT_TRUE(waitForLog(home, "mixer start", 20s)) << home.log();
+        first.signal(SIGINT);
+        EXPECT_EQ(first.waitExit(5s), std::optional<int>(0));
+        EXPECT_TRUE(waitForLog(home, "shutdown: stopped 1 engines", 2s)) << home.log();
+    }
+    // The lock and the socket went with the first copy: the next one starts for real.
+    AppProcess next(home);
+    EXPECT_TRUE(waitForLog(home, "store.start()", 20s, 2)) << home.log();
+    EXPECT_TRUE(next.running());
+    next.signal(SIGTERM);
+    EXPECT_EQ(next.waitExit(5s), std::optional<int>(0));
+}
+
+TEST(SingleInstanceProcess, LockOfACopyThatWasKilledDoesNotKeepTheNextOneOut)
+{
+    AppHome home;
+    {
+        AppProcess killed(home);
+        ASSERT_TRUE(waitForLog(home, "store.start()", 20s)) << home.log();
+        killed.signal(SIGKILL);
+        EXPECT_EQ(killed.waitExit(5s), std::optional<int>(-1));
+    }
+    AppProcess next(home);
+    EXPECT_TRUE(waitForLog(home, "store.start()", 20s, 2)) << home.log();
+    EXPECT_TRUE(next.running());
+    next.signal(SIGTERM);
+    EXPECT_EQ(next.waitExit(5s), std::optional<int>(0));
+}
