@@ -29,17 +29,12 @@ MonitorsColumn::MonitorsColumn(CanvasView& canvas, QWidget* parent)
 
 MonitorsColumn::~MonitorsColumn() = default;
 
-std::optional<QString> MonitorsColumn::listedName(const RouterStore& store, const std::string& uid)
+QString MonitorsColumn::deviceName(const RouterStore& store, const std::string& uid)
 {
     for (const auto& d : store.devices())
         if (d.uid == uid)
             return QString::fromStdString(d.name);
-    return std::nullopt;
-}
-
-QString MonitorsColumn::deviceName(const RouterStore& store, const std::string& uid)
-{
-    return listedName(store, uid).value_or(QStringLiteral("已断开的设备"));
+    return QStringLiteral("已断开的设备");
 }
 
 std::vector<float> MonitorsColumn::levelsOf(const Uuid& monitorID) const

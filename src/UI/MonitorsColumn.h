@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 class CanvasView;
@@ -33,8 +32,6 @@ public:
     std::vector<MonitorCard*> cards() const;
     EmptyHint* hint() const { return hint_; }
 
-    // The name of the first listed device with that UID, if any.
-    static std::optional<QString> listedName(const RouterStore& store, const std::string& uid);
     // The listed name of a monitor's output device; "已断开的设备" when none has the UID.
     static QString deviceName(const RouterStore& store, const std::string& uid);
     // The column header's menu: every output device that has no monitor on the device yet.

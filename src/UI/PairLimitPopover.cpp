@@ -4,7 +4,6 @@
 #include "Model/RouterStore.h"
 #include "UI/ControlButton.h"
 #include "UI/Fonts.h"
-#include "UI/MonitorsColumn.h"
 #include "UI/StyledLabel.h"
 #include "UI/SystemColors.h"
 #include "UI/Theme.h"
@@ -29,7 +28,7 @@ PairLimitPopover::PairLimitPopover(RouterStore& store, const VirtualDeviceConfig
     sentence_ = sentence;
     stack->addWidget(sentence_);
 
-    if (offersInstall(limit)) {
+    if (offersInstall(store, cfg, limit)) {
         auto* hint = new StyledLabel(QStringLiteral("安装 BlackHole 16ch 后可用到 8 对（16 声道），装完会自动切过去。"),
             Fonts::system(10.5), Theme::textDim(), this);
         hint->setWrapWidth(280);
@@ -50,13 +49,28 @@ PairLimitPopover::PairLimitPopover(RouterStore& store, const VirtualDeviceConfig
         new StyledLabel(QStringLiteral("也可以到设备设置里换一个多声道出口。"), Fonts::system(9.5), Theme::textDim(), this));
 }
 
-QString PairLimitPopover::sinkName(const RouterStore& store, const VirtualDeviceConfig& cfg)
+namespace {
+const AudioDeviceInfo* sinkOf(const RouterStore& store, const VirtualDeviceConfig& cfg)
 {
     const std::string uid = cfg.sinkUID.empty() ? store.defaultSinkUID() : cfg.sinkUID;
-    return MonitorsColumn::listedName(store, uid).value_or(QStringLiteral("当前出口"));
+    for (const auto& d : store.devices())
+        if (d.uid == uid)
+            return &d;
+    return nullptr;
+}
 }
 
-bool PairLimitPopover::offersInstall(int limit) { return SinkInstaller::canInstall16ch() && limit <= 7; }
+QString PairLimitPopover::sinkName(const RouterStore& store, const VirtualDeviceConfig& cfg)
+{
+    const AudioDeviceInfo* sink = sinkOf(store, cfg);
+    return sink ? QString::fromStdString(sink->name) : QStringLiteral("当前出口");
+}
+
+bool PairLimitPopover::offersInstall(const RouterStore& store, const VirtualDeviceConfig& cfg, int limit)
+{
+    const AudioDeviceInfo* sink = sinkOf(store, cfg);
+    return SinkInstaller::canInstall16ch() && limit <= 7 && !(sink && sink->inputChannels >= 16);
+}
 
 void PairLimitPopover::showSinkMessage()
 {

@@ -16,8 +16,10 @@ public:
 
     // The name of the device's sink: its listed name, else "当前出口".
     static QString sinkName(const RouterStore& store, const VirtualDeviceConfig& cfg);
-    // Whether the popover offers the 16-channel driver.
-    static bool offersInstall(int limit);
+    // Whether the popover offers the 16-channel driver: a copy is at hand, the limit is below 8
+    // and the sink does not have 16 channels already (the mixer's own limit of 4 pairs is not
+    // lifted by installing the driver the device already uses).
+    static bool offersInstall(const RouterStore& store, const VirtualDeviceConfig& cfg, int limit);
 
     QLabel* sentence() const { return sentence_; }
     QWidget* installButton() const { return install_; }

@@ -78,10 +78,14 @@ TEST_F(ChannelsColumnTest, PairsComeAndGoUpToTheLimitAndTheEngineFollows)
     EXPECT_EQ(column().cards().size(), cfg().pairs.size());
     EXPECT_EQ(area().header(1)->subtitle(), QString::number(2 * limit) + " 声道");
     EXPECT_EQ(addPair()->toolTip(), "当前出口声道已用完");
+    addDriverCopy("BlackHole16ch.driver");
     click(addPair()); // at the limit: the popover, no new pair
     EXPECT_EQ(int(cfg().pairs.size()), limit);
     ASSERT_TRUE(addPair()->popover());
-    EXPECT_FALSE(addPair()->popover()->installButton()); // no driver copy at hand
+    EXPECT_EQ(addPair()->popover()->sentence()->text(),
+        QString("出口「BlackHole 16ch」只有 %1 个声道，最多 %2 对。").arg(2 * limit).arg(limit));
+    // The sink has its 16 channels already: installing that driver would lift nothing.
+    EXPECT_FALSE(addPair()->popover()->installButton());
     addPair()->popover()->close();
     settle();
 
