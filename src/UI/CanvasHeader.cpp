@@ -259,8 +259,9 @@ void CanvasHeader::messageChanged()
         });
     }
     recordingPopover_->setMessage(qs(*message));
-    // Placed by the button's rectangle rather than anchored to it: a press on the button that
-    // dismisses the popover also reaches the button, so one click stops a running recording.
+    // Placed by the button's rectangle rather than anchored to it: where the platform hands the
+    // press that dismisses a popup on to what lies beneath, a press on the record button reaches
+    // the button as well.
     if (!recordingPopover_->isVisible())
         recordingPopover_->showAtGlobal(
             QRect(recordButton_->mapToGlobal(QPoint(0, 0)), recordButton_->size()), Popover::Edge::below);
