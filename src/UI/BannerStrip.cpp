@@ -2,13 +2,11 @@
 
 #include "UI/Fonts.h"
 #include "UI/StyledLabel.h"
-#include "UI/SymbolButton.h"
+#include "UI/SymbolLabel.h"
 #include "UI/SystemColors.h"
-#include "UI/Symbols.h"
 #include "UI/Theme.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -21,11 +19,7 @@ BannerStrip::BannerStrip(const Look& look, const QString& title, const QString& 
     row->setContentsMargins(look_.padding);
     row->setSpacing(10);
 
-    auto* symbol = new QLabel(this);
-    const int side = SymbolButton::symbolSide(look_.symbolPoints);
-    symbol->setPixmap(Symbols::pixmap(look_.symbol, SystemColors::orange(), side));
-    symbol->setFixedSize(side, side);
-    row->addWidget(symbol, 0, align);
+    row->addWidget(new SymbolLabel(look_.symbol, look_.symbolPoints, SystemColors::orange(), this), 0, align);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(look_.textSpacing);

@@ -5,6 +5,7 @@
 #include "UI/ControlButton.h"
 #include "UI/DividerLine.h"
 #include "UI/DriverInstallSection.h"
+#include "UI/ElidedLabel.h"
 #include "UI/Fonts.h"
 #include "UI/StyledLabel.h"
 #include "UI/SymbolButton.h"
@@ -169,7 +170,8 @@ SettingsPopover::SettingsPopover(CanvasView& canvas, QWidget* parent)
     // The device other applications record from.
     auto* uid = section(stack, 3);
     uid->addWidget(new StyledLabel("聚合设备 UID", hintFont(), Theme::textDim(), this));
-    uidLabel_ = new StyledLabel({}, Fonts::system(9, QFont::Normal, Fonts::Design::monospaced), Theme::textDim(), this);
+    uidLabel_ = new ElidedLabel(
+        Fonts::system(9, QFont::Normal, Fonts::Design::monospaced), Theme::textDim(), Qt::ElideMiddle, this);
     uidLabel_->setFixedWidth(240);
     uid->addWidget(uidLabel_);
 
@@ -233,6 +235,5 @@ void SettingsPopover::refresh()
     split_->setEnabled(cfg->allSourceKeys().size() >= 2);
 
     const auto uid = store.aggregateUID(canvas_.configID());
-    uid_ = uid ? qs(*uid) : QString("—");
-    uidLabel_->setText(uidLabel_->fontMetrics().elidedText(uid_, Qt::ElideMiddle, 240));
+    uidLabel_->setText(uid ? qs(*uid) : QString("—"));
 }

@@ -11,6 +11,7 @@
 
 class CanvasView;
 class DriverInstallSection;
+class ElidedLabel;
 class QComboBox;
 class StyledLabel;
 class SymbolButton;
@@ -33,9 +34,8 @@ public:
     QWidget* perSourceSection() const { return perSource_; }
     DriverInstallSection* installSection() const { return install_; }
     SymbolButton* splitButton() const { return split_; }
-    // The aggregate device's UID as the section shows it in full ("—" when there is none).
-    QString aggregateUID() const { return uid_; }
-    StyledLabel* uidLabel() const { return uidLabel_; }
+    // The aggregate device's UID ("—" when there is none), shortened in the middle to fit.
+    ElidedLabel* uidLabel() const { return uidLabel_; }
 
 private:
     void refresh();
@@ -52,6 +52,5 @@ private:
     QWidget* perSource_;
     DriverInstallSection* install_;
     SymbolButton* split_;
-    QString uid_;
-    StyledLabel* uidLabel_;
+    ElidedLabel* uidLabel_;
 };

@@ -7,6 +7,7 @@
 #include "UI/CanvasHeader.h"
 #include "UI/ControlButton.h"
 #include "UI/DriverInstallSection.h"
+#include "UI/ElidedLabel.h"
 #include "UI/SettingsPopover.h"
 #include "UI/StyledLabel.h"
 #include "UI/SymbolButton.h"
@@ -202,10 +203,10 @@ TEST_F(SettingsPopoverTest, AggregateUIDOrADashForASwitchedOffDevice)
     ASSERT_TRUE(popover);
     const auto uid = store->aggregateUID(deviceID());
     ASSERT_TRUE(uid);
-    EXPECT_EQ(popover->aggregateUID().toStdString(), *uid);
+    EXPECT_EQ(popover->uidLabel()->text().toStdString(), *uid);
 
     store->toggleEnabled(deviceID());
     settle();
-    EXPECT_EQ(popover->aggregateUID(), "—");
     EXPECT_EQ(popover->uidLabel()->text(), "—");
+    EXPECT_EQ(popover->uidLabel()->shownText(), "—");
 }
