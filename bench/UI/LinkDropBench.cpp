@@ -5,10 +5,10 @@
 #include "Audio/MixerTestRig.h"
 #include "Model/ManualClock.h"
 #include "Model/RouterStore.h"
-#include "UI/CanvasView.h"
-#include "UI/PortDragCoordinator.h"
 #include "UI/CanvasArea.h"
+#include "UI/CanvasView.h"
 #include "UI/PortDot.h"
+#include "UI/PortDragCoordinator.h"
 #include "UI/PortIds.h"
 
 #include <QApplication>
@@ -51,7 +51,8 @@ void dropToRunningLink(benchmark::State& state)
         if (d->id() == PortIds::sourceOutput(tunes, 0) && d->isVisibleTo(&canvas))
             from = d;
     const QRectF target = canvas.portDrag()->frames.at(PortIds::pairInput(pair, 0));
-    const QPoint onTarget = from->mapFromGlobal(canvas.area()->content()->mapToGlobal(target.center().toPoint()));
+    const QPoint onTarget
+        = from->mapFromGlobal(canvas.area()->content()->mapToGlobal(target.center().toPoint()));
     const auto linked = [&] { return !store.config(id)->pairs.front().linksL.empty(); };
 
     for (auto _ : state) {

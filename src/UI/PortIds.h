@@ -11,7 +11,10 @@
 
 namespace PortIds {
 
-inline QString side(int channel) { return QStringLiteral(":") + QString::number(channel); }
+inline QString side(int channel)
+{
+    return QStringLiteral(":") + QString::number(channel);
+}
 
 inline QString sourceOutput(const std::string& key, int channel)
 {
@@ -30,8 +33,14 @@ inline QString monitorInput(const Uuid& monitor, int side_)
     return QStringLiteral("monIn:") + QString::fromStdString(monitor.string()) + side(side_);
 }
 
-inline QString sourceCard(const std::string& key) { return QStringLiteral("src:") + QString::fromStdString(key); }
-inline QString pairCard(const Uuid& pair) { return QStringLiteral("pair:") + QString::fromStdString(pair.string()); }
+inline QString sourceCard(const std::string& key)
+{
+    return QStringLiteral("src:") + QString::fromStdString(key);
+}
+inline QString pairCard(const Uuid& pair)
+{
+    return QStringLiteral("pair:") + QString::fromStdString(pair.string());
+}
 inline QString monitorCard(const Uuid& monitor)
 {
     return QStringLiteral("mon:") + QString::fromStdString(monitor.string());

@@ -35,7 +35,10 @@ std::optional<int> flatChannel(const VirtualDeviceConfig& cfg, const Uuid& pairI
     return 2 * int(pair - cfg.pairs.data()) + side;
 }
 
-int64_t monitorSide(const MonitorConfig& m, int side) { return side == 0 ? m.leftSource : m.rightSource; }
+int64_t monitorSide(const MonitorConfig& m, int side)
+{
+    return side == 0 ? m.leftSource : m.rightSource;
+}
 
 bool contains(const std::vector<std::string>& keys, const std::string& key)
 {

@@ -18,14 +18,20 @@ QPointF sourceOutput(const QRectF& card, int channel)
     return { card.right() - inset, card.top() + sourceTop + sourceStep * channel };
 }
 
-QPointF pairInput(const QRectF& card, int side) { return { card.left() + inset, card.top() + sideTop + sideStep * side }; }
+QPointF pairInput(const QRectF& card, int side)
+{
+    return { card.left() + inset, card.top() + sideTop + sideStep * side };
+}
 
 QPointF pairOutput(const QRectF& card, int side)
 {
     return { card.right() - inset, card.top() + sideTop + sideStep * side };
 }
 
-QPointF monitorInput(const QRectF& card, int side) { return pairInput(card, side); }
+QPointF monitorInput(const QRectF& card, int side)
+{
+    return pairInput(card, side);
+}
 
 QRectF frame(QPointF centre)
 {

@@ -98,15 +98,18 @@ void WireOverlay::storeGeometry(const VirtualDeviceConfig* cfg, const std::map<Q
         for (const auto& key : cfg->allSourceKeys()) {
             if (const QRectF* r = rectOf(cards, PortIds::sourceCard(key)))
                 for (int c : { 0, 1 })
-                    frames[PortIds::sourceOutput(key, c)] = WireGeometry::frame(WireGeometry::sourceOutput(*r, c));
+                    frames[PortIds::sourceOutput(key, c)]
+                        = WireGeometry::frame(WireGeometry::sourceOutput(*r, c));
         }
         for (const auto& pair : cfg->pairs) {
             const QString key = PortIds::pairCard(pair.id);
             if (const QRectF* r = rectOf(cards, key)) {
                 pairsAndMonitors[key] = *r;
                 for (int s : { 0, 1 }) {
-                    frames[PortIds::pairInput(pair.id, s)] = WireGeometry::frame(WireGeometry::pairInput(*r, s));
-                    frames[PortIds::pairOutput(pair.id, s)] = WireGeometry::frame(WireGeometry::pairOutput(*r, s));
+                    frames[PortIds::pairInput(pair.id, s)]
+                        = WireGeometry::frame(WireGeometry::pairInput(*r, s));
+                    frames[PortIds::pairOutput(pair.id, s)]
+                        = WireGeometry::frame(WireGeometry::pairOutput(*r, s));
                 }
             }
         }
@@ -126,7 +129,8 @@ void WireOverlay::storeGeometry(const VirtualDeviceConfig* cfg, const std::map<Q
     drag.cards = std::move(pairsAndMonitors);
 }
 
-WireOverlay::Scene WireOverlay::compose(const VirtualDeviceConfig& cfg, const std::map<QString, QRectF>& cards) const
+WireOverlay::Scene WireOverlay::compose(
+    const VirtualDeviceConfig& cfg, const std::map<QString, QRectF>& cards) const
 {
     const PortDragCoordinator& drag = *canvas_.portDrag();
     Scene scene;
@@ -150,12 +154,13 @@ WireOverlay::Scene WireOverlay::compose(const VirtualDeviceConfig& cfg, const st
                     continue;
                 const bool fromDragged = isDragged(PortRef::Kind::source,
                     [&](const PortRef& d) { return d.key == link.key && d.channel == link.channel; });
-                const bool disabled = std::ranges::find(cfg.disabledSources, link.key) != cfg.disabledSources.end();
+                const bool disabled
+                    = std::ranges::find(cfg.disabledSources, link.key) != cfg.disabledSources.end();
                 const QColor color = fromDragged ? Theme::white(0.1)
                     : disabled                   ? Theme::white(0.12)
                                                  : withOpacity(Theme::accent(), 0.7);
-                scene.links.push_back(
-                    { WireGeometry::sourceOutput(*src, int(link.channel)), WireGeometry::pairInput(*p, s), color });
+                scene.links.push_back({ WireGeometry::sourceOutput(*src, int(link.channel)),
+                    WireGeometry::pairInput(*p, s), color });
             }
         }
     }

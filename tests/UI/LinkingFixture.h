@@ -18,7 +18,10 @@
 #include <ostream>
 
 // Failure messages show a config as its saved form.
-inline void PrintTo(const VirtualDeviceConfig& c, std::ostream* os) { *os << ModelJson::toJson(c).dump(); }
+inline void PrintTo(const VirtualDeviceConfig& c, std::ostream* os)
+{
+    *os << ModelJson::toJson(c).dump();
+}
 
 class LinkingFixture : public UiFixture {
 protected:
@@ -59,7 +62,8 @@ protected:
     QPointF centreOf(const QString& id) const
     {
         const PortDot* d = dot(id);
-        return d ? QPointF(d->mapTo(content(), QPoint(0, 0))) + QPointF(PortDot::side, PortDot::side) / 2 : QPointF();
+        return d ? QPointF(d->mapTo(content(), QPoint(0, 0))) + QPointF(PortDot::side, PortDot::side) / 2
+                 : QPointF();
     }
 
     // A press on the dot, a hand's few moves (first off the dot, then to the point, in canvas
@@ -91,5 +95,4 @@ protected:
     }
 
     std::unique_ptr<CanvasView> canvas;
-
 };

@@ -82,7 +82,7 @@ TEST_F(PortLinkingTest, DragsAndClicksOnDotsEditTheConfig)
     };
     using Step = std::variant<Drag, Click>;
     using Edit = std::function<void(VirtualDeviceConfig&, const Ids&)>;
-    const Edit nothing = [](VirtualDeviceConfig&, const Ids&) { };
+    const Edit nothing = [](VirtualDeviceConfig&, const Ids&) {};
     struct Case {
         const char* what;
         std::vector<Step> steps;
@@ -97,52 +97,68 @@ TEST_F(PortLinkingTest, DragsAndClicksOnDotsEditTheConfig)
             tunesLeftToP0Right },
         { "the reverse direction", { Drag { "pairIn:{P0}:1", { "srcOut:{tunes}:0" } } }, tunesLeftToP0Right },
         { "repeating a link changes nothing",
-            { Drag { "srcOut:{tunes}:0", { "pairIn:{P0}:1" } }, Drag { "srcOut:{tunes}:0", { "pairIn:{P0}:1" } } },
+            { Drag { "srcOut:{tunes}:0", { "pairIn:{P0}:1" } },
+                Drag { "srcOut:{tunes}:0", { "pairIn:{P0}:1" } } },
             tunesLeftToP0Right },
         { "a link that is there already", { Drag { "srcOut:{global}:0", { "pairIn:{P1}:0" } } }, nothing },
-        { "source onto a pair card's body adds both channels", { Drag { "srcOut:{tunes}:1", { "", "pair:{P1}" } } },
+        { "source onto a pair card's body adds both channels",
+            { Drag { "srcOut:{tunes}:1", { "", "pair:{P1}" } } },
             [](VirtualDeviceConfig& c, const Ids& i) {
                 pairOf(c, i.p1).linksL.push_back({ tunes, 0 });
                 pairOf(c, i.p1).linksR.push_back({ tunes, 1 });
             } },
-        { "onto the body of a pair holding the source", { Drag { "srcOut:{chatter}:0", { "", "pair:{P1}" } } },
-            nothing },
+        { "onto the body of a pair holding the source",
+            { Drag { "srcOut:{chatter}:0", { "", "pair:{P1}" } } }, nothing },
         { "source into empty space", { Drag { "srcOut:{global}:0", emptySpace } }, nothing },
         { "monitor input into empty space", { Drag { "monIn:{M}:1", emptySpace } },
             [](VirtualDeviceConfig& c, const Ids&) { c.monitors[0].rightSource = -1; } },
         { "pair output into empty space", { Drag { "pairOut:{P0}:0", emptySpace } },
             [](VirtualDeviceConfig& c, const Ids&) { c.monitors[0].leftSource = -1; } },
-        { "pair output nobody listens to into empty space", { Drag { "pairOut:{P1}:1", emptySpace } }, nothing },
+        { "pair output nobody listens to into empty space", { Drag { "pairOut:{P1}:1", emptySpace } },
+            nothing },
         { "pair output onto a monitor input", { Drag { "pairOut:{P1}:1", { "monIn:{M}:0" } } },
             [](VirtualDeviceConfig& c, const Ids&) { c.monitors[0].leftSource = 3; } },
         { "release on the origin", { Drag { "srcOut:{tunes}:0", { "srcOut:{tunes}:0" } } }, nothing },
         { "a source in no pair arms", { Click { "srcOut:{tunes}:0" } }, nothing, "srcOut:{tunes}:0" },
-        { "clicking the armed dot disarms", { Click { "srcOut:{tunes}:0" }, Click { "srcOut:{tunes}:0" } }, nothing },
+        { "clicking the armed dot disarms", { Click { "srcOut:{tunes}:0" }, Click { "srcOut:{tunes}:0" } },
+            nothing },
         { "arm a source, click a pair input", { Click { "srcOut:{tunes}:0" }, Click { "pairIn:{P1}:0" } },
-            [](VirtualDeviceConfig& c, const Ids& i) { pairOf(c, i.p1).linksL.push_back({ tunes, 0 }); } },
+            [](VirtualDeviceConfig& c, const Ids& i) {
+                pairOf(c, i.p1).linksL.push_back({ tunes, 0 });
+            } },
         { "arm a pair input, click a source", { Click { "pairIn:{P1}:1" }, Click { "srcOut:{tunes}:1" } },
-            [](VirtualDeviceConfig& c, const Ids& i) { pairOf(c, i.p1).linksR.push_back({ tunes, 1 }); } },
+            [](VirtualDeviceConfig& c, const Ids& i) {
+                pairOf(c, i.p1).linksR.push_back({ tunes, 1 });
+            } },
         { "arm a pair output, click a monitor input", { Click { "pairOut:{P1}:1" }, Click { "monIn:{M}:0" } },
             [](VirtualDeviceConfig& c, const Ids&) { c.monitors[0].leftSource = 3; } },
-        { "two clicks that do not connect only disarm", { Click { "srcOut:{tunes}:0" }, Click { "srcOut:{chatter}:0" } },
-            nothing },
+        { "two clicks that do not connect only disarm",
+            { Click { "srcOut:{tunes}:0" }, Click { "srcOut:{chatter}:0" } }, nothing },
         { "a source in exactly one pair leaves it on a click", { Click { "srcOut:{chatter}:1" } },
             [](VirtualDeviceConfig& c, const Ids& i) {
                 std::erase(pairOf(c, i.p1).linksL, ChannelLink { chatter, 0 });
                 std::erase(pairOf(c, i.p1).linksR, ChannelLink { chatter, 1 });
             } },
         { "a pair input with one source drops it on a click", { Click { "pairIn:{P0}:1" } },
-            [](VirtualDeviceConfig& c, const Ids& i) { pairOf(c, i.p0).linksL.clear(); pairOf(c, i.p0).linksR.clear(); } },
-        { "a monitor input click toggles its route", { Click { "monIn:{M}:0" }, Click { "monIn:{M}:0" }, Click { "monIn:{M}:1" } },
+            [](VirtualDeviceConfig& c, const Ids& i) {
+                pairOf(c, i.p0).linksL.clear();
+                pairOf(c, i.p0).linksR.clear();
+            } },
+        { "a monitor input click toggles its route",
+            { Click { "monIn:{M}:0" }, Click { "monIn:{M}:0" }, Click { "monIn:{M}:1" } },
             [](VirtualDeviceConfig& c, const Ids&) { c.monitors[0].rightSource = -1; } },
-        { "move mode with Alt moves the link", { Drag { "srcOut:{global}:0", { "pairIn:{P1}:1" }, Qt::AltModifier } },
+        { "move mode with Alt moves the link",
+            { Drag { "srcOut:{global}:0", { "pairIn:{P1}:1" }, Qt::AltModifier } },
             [](VirtualDeviceConfig& c, const Ids& i) {
                 std::erase(pairOf(c, i.p0).linksL, ChannelLink { SourceKey::systemGlobal, 0 });
                 std::erase(pairOf(c, i.p1).linksL, ChannelLink { SourceKey::systemGlobal, 0 });
                 pairOf(c, i.p1).linksR.push_back({ SourceKey::systemGlobal, 0 });
             } },
-        { "move mode with Shift does the same", { Drag { "srcOut:{tunes}:1", { "pairIn:{P0}:0" }, Qt::ShiftModifier } },
-            [](VirtualDeviceConfig& c, const Ids& i) { pairOf(c, i.p0).linksL.push_back({ tunes, 1 }); } },
+        { "move mode with Shift does the same",
+            { Drag { "srcOut:{tunes}:1", { "pairIn:{P0}:0" }, Qt::ShiftModifier } },
+            [](VirtualDeviceConfig& c, const Ids& i) {
+                pairOf(c, i.p0).linksL.push_back({ tunes, 1 });
+            } },
         { "move mode onto a pair card's body adds as without it",
             { Drag { "srcOut:{tunes}:0", { "", "pair:{P0}" }, Qt::ShiftModifier } },
             [](VirtualDeviceConfig& c, const Ids& i) {
@@ -215,8 +231,9 @@ TEST_F(PortLinkingTest, HitTestPicksTheNearestOfOverlappingPorts)
         QPointF point;
         QString port;
     };
-    for (const Case& c : { Case { a, left }, { b, right }, { a + QPointF(0, 12), left }, { b - QPointF(0, 12), right },
-             { a - QPointF(0, 17.9), left }, { b + QPointF(17.9, 17.9), right }, { a - QPointF(0, 18.1), "" } }) {
+    for (const Case& c : { Case { a, left }, { b, right }, { a + QPointF(0, 12), left },
+             { b - QPointF(0, 12), right }, { a - QPointF(0, 17.9), left },
+             { b + QPointF(17.9, 17.9), right }, { a - QPointF(0, 18.1), "" } }) {
         const auto hit = canvas->linking()->hitPort(c.point);
         EXPECT_EQ(hit ? hit->first : QString(), c.port) << c.point.x() << "," << c.point.y();
         if (hit) { // the frame as stored, not grown
@@ -229,7 +246,9 @@ TEST(PortIdParsing, ReadsKindIdentityAndSideBack)
 {
     const Uuid id = Uuid::random();
     const QString uuid = QString::fromStdString(id.string());
-    const auto source = [](std::string key, int c) { return PortRef { PortRef::Kind::source, std::move(key), {}, c }; };
+    const auto source = [](std::string key, int c) {
+        return PortRef { PortRef::Kind::source, std::move(key), {}, c };
+    };
     struct Case {
         QString text;
         std::optional<PortRef> parsed;

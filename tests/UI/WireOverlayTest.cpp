@@ -98,8 +98,8 @@ protected:
         PortDot* d = dot(from);
         QTest::mousePress(d, Qt::LeftButton, modifiers, d->rect().center());
         for (const QPointF p : { centreOf(from) + QPointF(10, 10), at }) {
-            QTest::mouseEvent(
-                QTest::MouseMove, d, Qt::NoButton, modifiers, d->mapFromGlobal(content()->mapToGlobal(p.toPoint())));
+            QTest::mouseEvent(QTest::MouseMove, d, Qt::NoButton, modifiers,
+                d->mapFromGlobal(content()->mapToGlobal(p.toPoint())));
             settle();
         }
     }
@@ -238,7 +238,8 @@ TEST_F(WireOverlayTest, WiresFollowTheStoreAndMovingCards)
     const QRect visible = overlay().visibleRegion().boundingRect();
     EXPECT_TRUE(std::ranges::any_of(painted, [&](const QRect& r) { return r.contains(visible); }));
     EXPECT_EQ(overlay().scene().links[5].to, centreOf(PortIds::pairInput(p1, 0)));
-    EXPECT_EQ(portDrag().frames.at(PortIds::pairOutput(p1, 1)).center(), centreOf(PortIds::pairOutput(p1, 1)));
+    EXPECT_EQ(
+        portDrag().frames.at(PortIds::pairOutput(p1, 1)).center(), centreOf(PortIds::pairOutput(p1, 1)));
     overlay().removeEventFilter(&spy);
 }
 
