@@ -1,6 +1,7 @@
 #include "Model/FileContents.h"
 
 #include "Platform/FileDescriptor.h"
+#include "Platform/RegularFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,25 +10,15 @@
 
 FileContents FileContents::read(const std::filesystem::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return { errno == ENOENT ? Status::missing : Status::unreadable, {} };
-    FileContents result { Status::ok, {} };
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            result = { Status::unreadable, {} };
-            break;
-        }
-        if (n == 0)
-            break;
-        result.bytes.append(buffer, size_t(n));
+    auto file = RegularFile::read(path);
+    switch (file.status) {
+    case RegularFile::Status::ok:
+        return { Status::ok, std::move(file.bytes) };
+    case RegularFile::Status::missing:
+        return { Status::missing, {} };
+    default:
+        return { Status::unreadable, {} };
     }
-    ::close(fd);
-    return result;
 }
 
 bool FileContents::write(const std::filesystem::path& path, std::string_view bytes)

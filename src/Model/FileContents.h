@@ -11,7 +11,8 @@ struct FileContents {
     Status status = Status::missing;
     std::string bytes; // the whole file when ok, else empty
 
-    // Reads everything or nothing: a read that fails half-way gives unreadable and no bytes.
+    // Reads everything or nothing: a read that fails half-way gives unreadable and no bytes, and so
+    // does anything that is not a regular file (a folder, a device, a pipe).
     static FileContents read(const std::filesystem::path& path);
 
     // Replaces the file in place (not atomically). False when it could not be written whole.

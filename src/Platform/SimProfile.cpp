@@ -1,15 +1,19 @@
 #include "Platform/SimProfile.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "Platform/RegularFile.h"
+#include "Platform/WavFile.h"
 
 namespace {
 
 using nlohmann::json;
+
+// A profile describes a machine in a few kilobytes; nothing sensible is this large.
+constexpr uint64_t maxProfileBytes = uint64_t(16) << 20;
 
 // Reads one profile with a path of keys for error messages.
 class Reader {
@@ -137,8 +141,14 @@ public:
                 float(number(j, "amplitude", where, 0.25, 0, 1)));
         if (type == "noise")
             return SimSignalSpec::noise(float(number(j, "amplitude", where, 0.1, 0, 1)));
-        if (type == "wav")
-            return SimSignalSpec::wav(text(j, "path", where), float(number(j, "volume", where, 1, 0, 16)));
+        if (type == "wav") {
+            const std::string path = text(j, "path", where);
+            // Checked now: a file that cannot play would only leave the machine silent.
+            std::string problem;
+            if (!WavFile::read(path, &problem))
+                fail(where + ".path", "\"" + path + "\": " + problem);
+            return SimSignalSpec::wav(path, float(number(j, "volume", where, 1, 0, 16)));
+        }
         fail(where + ".type", "expected \"silence\", \"tone\", \"noise\" or \"wav\"");
     }
 
@@ -256,14 +266,13 @@ SimProfile SimProfile::fromJson(const nlohmann::json& json, const std::string& s
 
 SimProfile SimProfile::fromFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw SimProfileError(path + ": cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
+    const RegularFile file = RegularFile::read(path, maxProfileBytes);
+    if (!file.ok())
+        throw SimProfileError(
+            path + ": " + (file.status == RegularFile::Status::missing ? "cannot be read" : file.problem()));
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(text.str());
+        j = nlohmann::json::parse(file.bytes);
     } catch (const nlohmann::json::parse_error& e) {
         throw SimProfileError(path + ": not valid JSON (" + e.what() + ")");
     }

@@ -32,7 +32,7 @@ SimSignal::SimSignal(SimSignalSpec spec)
     : spec_(std::move(spec))
 {
     if (spec_.kind == SimSignalSpec::Kind::wav)
-        wav_ = WavFile::read(spec_.path);
+        wav_ = WavFile::read(spec_.path, &problem_);
 }
 
 bool SimSignal::playable() const

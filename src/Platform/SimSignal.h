@@ -32,6 +32,8 @@ public:
     const SimSignalSpec& spec() const { return spec_; }
     // False for silence and for a WAV file that could not be read.
     bool playable() const;
+    // Why the WAV file could not be read; "" otherwise.
+    const std::string& problem() const { return problem_; }
     // Frames until the signal ends; 0 means it never ends.
     uint64_t lengthFrames(double rate) const;
 
@@ -42,4 +44,5 @@ public:
 private:
     SimSignalSpec spec_;
     std::shared_ptr<const WavData> wav_;
+    std::string problem_;
 };

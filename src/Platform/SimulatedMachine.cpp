@@ -600,11 +600,14 @@ LaunchResult SimulatedMachine::launch(
     spec.playing = true;
     spec.signal = SimSignalSpec::wav(file, volume);
     SimSignal signal(spec.signal);
+    // A player that cannot read its file says why on its error output, as the real one does, and
+    // ends at once without playing.
+    if (!signal.playable())
+        std::fprintf(stderr, "afplay: %s: %s\n", file.c_str(), signal.problem().c_str());
     Changes changes;
     pid_t pid;
     {
         std::lock_guard lock(mutex_);
-        // A player that cannot read its file starts and ends at once without playing.
         if (!signal.playable())
             return { freePIDLocked(), "" };
         pid = addProcessLocked(spec, std::move(signal), true, changes);

@@ -1,8 +1,9 @@
 #include "Platform/WavFile.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string_view>
+
+#include "Platform/RegularFile.h"
 
 namespace {
 
@@ -39,15 +40,20 @@ float sampleAt(const uint8_t* p, uint16_t bits, bool isFloat)
 
 }
 
-std::shared_ptr<const WavData> WavFile::read(const std::string& path)
+std::shared_ptr<const WavData> WavFile::read(const std::string& path, std::string* problem)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const auto refuse = [problem](std::string why) -> std::shared_ptr<const WavData> {
+        if (problem)
+            *problem = std::move(why);
         return nullptr;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0
-        || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
-        return nullptr;
+    };
+    const RegularFile file = RegularFile::read(path, maxBytes);
+    if (!file.ok())
+        return refuse(file.problem());
+    const std::string_view bytes = file.bytes;
+    const auto* start = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (bytes.size() < 12 || std::memcmp(start, "RIFF", 4) != 0 || std::memcmp(start + 8, "WAVE", 4) != 0)
+        return refuse("not a WAV file");
 
     uint16_t format = 0, channels = 0, bits = 0;
     uint32_t rate = 0;
@@ -55,7 +61,7 @@ std::shared_ptr<const WavData> WavFile::read(const std::string& path)
     size_t dataSize = 0;
     size_t pos = 12;
     while (pos + 8 <= bytes.size()) {
-        const uint8_t* chunk = bytes.data() + pos;
+        const uint8_t* chunk = start + pos;
         size_t size = le32(chunk + 4);
         size_t available = bytes.size() - pos - 8;
         if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && available >= 16) {
@@ -73,7 +79,7 @@ std::shared_ptr<const WavData> WavFile::read(const std::string& path)
     const bool isFloat = format == 3 && bits == 32;
     const bool isPcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     if (!data || channels == 0 || rate == 0 || !(isFloat || isPcm))
-        return nullptr;
+        return refuse("not a WAV file this reader understands");
 
     auto wav = std::make_shared<WavData>();
     wav->sampleRate = rate;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "SimTestSupport.h"
 
@@ -101,4 +102,40 @@ TEST(SimProcessLaunch, AnUnreadableFileNeverPlaysAndOtherProgramsDoNotStart)
     LaunchResult other = m->launch("/bin/sh", { "-c", "true" });
     EXPECT_EQ(other.pid, 0);
     EXPECT_FALSE(other.error.empty());
+}
+
+// What a tone path may name from outside: none of it is read as sound, and none of it blocks.
+TEST(SimProcessLaunch, APathThatIsNoRegularFileOfASaneSizeIsNeverReadAndNeverBlocks)
+{
+    auto m = stepped();
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "launch-odd";
+    fs::create_directories(folder / "tone.wav");
+    const fs::path fifo = folder / "fifo.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path huge = folder / "huge.wav";
+    std::ofstream(huge) << "RIFF";
+    fs::resize_file(huge, WavFile::maxBytes + 1); // sparse: costs no disk
+
+    struct Case {
+        std::string path;
+        std::string problem;
+    };
+    const Case cases[] = {
+        { (folder / "tone.wav").string(), "not a regular file" },
+        { "/dev/zero", "not a regular file" },
+        { fifo.string(), "not a regular file" },
+        { huge.string(), "larger than " + std::to_string(WavFile::maxBytes) + " bytes" },
+    };
+    const size_t before = ids(*m, kSystemObject, "prs#").size();
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const LaunchResult player = m->launch("/usr/bin/afplay", { "-v", "0.6", c.path });
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_GT(player.pid, 0) << c.path;
+        EXPECT_FALSE(m->isRunning(player.pid)) << c.path;
+        EXPECT_EQ(said, "afplay: " + c.path + ": " + c.problem + "\n");
+    }
+    EXPECT_EQ(ids(*m, kSystemObject, "prs#").size(), before);
+    fs::remove_all(folder);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -124,6 +125,41 @@ TEST(SimProfile, MalformedProfilesAreRefusedNamingTheFileAndTheProblem)
         }
     }
     EXPECT_THROW(SimProfile::fromFile("/nonexistent/profile.json"), SimProfileError);
+}
+
+// A profile names files from anywhere: its own path and its WAV signals are read only when they
+// are regular files of a sane size, and anything else refuses the profile at once.
+TEST(SimProfile, FilesThatAreNoRegularFilesRefuseTheProfileWithoutBlocking)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "profile-odd";
+    fs::create_directories(folder / "dir.wav");
+    const fs::path fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    for (const std::string odd : { (folder / "dir.wav").string(), std::string("/dev/zero"), fifo.string() }) {
+        SCOPED_TRACE(odd);
+        const std::string path = writeFile("odd-signal.json",
+            R"({"devices": [], "processes": [{"pid": 7, "playing": true, "signal": {"type": "wav", "path": ")" + odd
+                + R"("}}]})");
+        try {
+            SimProfile::fromFile(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const SimProfileError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                path + ": processes[0].signal.path: \"" + odd + "\": not a regular file");
+        }
+        try {
+            SimProfile::fromFile(odd);
+            ADD_FAILURE() << "accepted";
+        } catch (const SimProfileError& e) {
+            EXPECT_EQ(std::string(e.what()), odd + ": not a regular file");
+        }
+    }
+    const std::string missing = writeFile("missing-signal.json",
+        R"({"devices": [{"uid": "mic", "name": "Mic", "input": 1, "inputSignal": {"type": "wav", "path": "/nonexistent.wav"}}]})");
+    EXPECT_THROW(SimProfile::fromFile(missing), SimProfileError);
+    fs::remove_all(folder);
 }
 
 TEST(SimProfile, TheEnvironmentChoosesABuiltInProfileOrAFile)
