@@ -5,6 +5,7 @@
 
 #include "App/DiagnosticsSupport.h"
 #include "App/LineLog.h"
+#include "App/ProbeRunner.h"
 #include "App/ProbeText.h"
 #include "App/ProbeWait.h"
 #include "App/SelfTest.h"
@@ -37,10 +38,11 @@ void start(DeviceEngine& engine, const std::string& label, const std::string& si
     }
 }
 
-void logLevels(DeviceEngine& engine, const Uuid& monitorID, const std::string& series, LineLog& log)
+void logLevels(DeviceEngine& engine, const Uuid& monitorID, const std::string& series, LineLog& log,
+    const ProbeWait& wait)
 {
     for (int i = 0; i < 5; ++i) {
-        sleepSeconds(0.25);
+        wait(0.25);
         const auto levels = engine.monitorLevels();
         const auto found = levels.find(monitorID);
         // A level the monitor does not report shows as -1.
@@ -55,20 +57,19 @@ void logLevels(DeviceEngine& engine, const Uuid& monitorID, const std::string& s
 
 namespace DebugReconnect {
 
-void run(const std::string& deviceUID, const std::string& logPath)
+int probe(const std::string& deviceUID, LineLog& log, const ProbeWait& wait)
 {
-    LineLog log(logPath);
     const auto sink = findBlackHole();
     if (!sink) {
         log.add("no BlackHole");
-        std::exit(2);
+        return 2;
     }
     log.add("sink=" + sink->name + " monitor=" + deviceUID);
 
     const std::filesystem::path tone = TonePlayer::temporaryFolder() / "tavrine-rc-tone.wav";
     SelfTest::writeTone(tone, 4, 48000, 440);
     const TonePlayer player = TonePlayer::play("0.8", tone);
-    sleepSeconds(0.6);
+    wait(0.6);
 
     auto engine = std::make_unique<DeviceEngine>();
     MonitorSpec spec;
@@ -78,19 +79,24 @@ void run(const std::string& deviceUID, const std::string& logPath)
 
     start(*engine, "start", sink->uid, log);
     engine->syncMonitors({ spec }, toLog);
-    logLevels(*engine, spec.id, "A-first", log);
+    logLevels(*engine, spec.id, "A-first", log, wait);
 
     engine->syncMonitors({}, nullptr);
-    sleepSeconds(0.4);
+    wait(0.4);
 
     start(*engine, "reapply", sink->uid, log);
     engine->syncMonitors({ spec }, toLog);
-    logLevels(*engine, spec.id, "B-reconnect", log);
+    logLevels(*engine, spec.id, "B-reconnect", log, wait);
 
     engine->stop();
     player.terminateIfRunning();
     log.add("done");
-    std::exit(0);
+    return 0;
 }
 
+void run(const std::string& deviceUID, const std::string& logPath)
+{
+    runProbe(
+        logPath, [&deviceUID](LineLog& log, const ProbeWait& wait) { return probe(deviceUID, log, wait); });
+}
 }

@@ -4,8 +4,12 @@
 
 #include <string>
 
+#include "App/LineLog.h"
+#include "App/ProbeWait.h"
+
 namespace DebugReconnect {
 
 [[noreturn]] void run(const std::string& deviceUID, const std::string& logPath);
-
+// The run itself; gives the exit status (2: no loopback sink).
+int probe(const std::string& deviceUID, LineLog& log, const ProbeWait& wait);
 }

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-void runProbe(const std::string& logPath, Probe probe)
+void runProbe(const std::string& logPath, const Probe& probe)
 {
     LineLog log(logPath);
     std::exit(probe(log, sleepSeconds));

@@ -4,7 +4,6 @@
 #include "App/ProbeWait.h"
 #include "App/TonePlayer.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -89,7 +88,8 @@ public:
         return ok;
     }
 
-    [[noreturn]] void finish()
+    // Ends the run: the engine stops, the report is written; gives the exit status.
+    int finish()
     {
         // Nothing of the engine may outlive the run into the process's exit.
         if (engine)
@@ -109,7 +109,7 @@ public:
             written = false;
         }
         std::cout << "\n" << (written ? "报告写入：" : "报告写入失败：") << reportPath_.string() << std::endl;
-        std::exit(failures_ > 0 ? 2 : 0);
+        return failures_ > 0 ? 2 : 0;
     }
 
     std::unique_ptr<DeviceEngine> engine;
@@ -163,34 +163,39 @@ std::optional<AudioDeviceInfo> findLoopbackSink()
 
 void runAndExit()
 {
-    Run run(std::filesystem::absolute(reportPath(processArguments())));
+    std::exit(SelfTest::run(std::filesystem::absolute(reportPath(processArguments())), sleepSeconds));
+}
+
+int run(const std::filesystem::path& reportPath, const ProbeWait& wait)
+{
+    Run run(reportPath);
 
     const std::string bundle = bundleIdentifier();
     run.step("运行环境", true, operatingSystemVersion() + " · bundle=" + bundle);
 
     const std::filesystem::path tone = TonePlayer::temporaryFolder() / "tavrine-selftest-tone.wav";
     if (!run.step("生成测试音 (440Hz / 48k / 立体声)", writeTone(tone, 4, 48000, 440), tone.string()))
-        run.finish();
+        return run.finish();
 
     std::string launchError;
     const TonePlayer player = TonePlayer::play("0.6", tone, &launchError);
     if (!run.step("启动 afplay 播放测试音", player.pid() > 0,
             player.pid() > 0 ? "pid=" + std::to_string(player.pid()) : launchError))
-        run.finish();
+        return run.finish();
 
     std::optional<AudioProcessInfo> process = findProcess(player.pid());
     for (int look = 1; !process && look < 51; ++look) {
-        sleepSeconds(0.1);
+        wait(0.1);
         process = findProcess(player.pid());
     }
     if (!run.step("发现 afplay 的音频进程对象", process.has_value(),
             process ? "objectID=" + std::to_string(process->objectID) : "等待 5 秒未出现"))
-        run.finish();
+        return run.finish();
 
     const auto sink = findLoopbackSink();
     if (!run.step("找到 loopback 出口设备", sink.has_value(),
             sink ? sink->name + " (" + sink->uid + ")" : "没有 loopback 设备（需 BlackHole）"))
-        run.finish();
+        return run.finish();
 
     PairSpec pair;
     pair.id = Uuid::random();
@@ -206,7 +211,7 @@ void runAndExit()
             "Tavrine Selftest", "selftest", "", sink->uid, { pair }, { source }, true, { { "test", 1.0 } });
     } catch (const CAError& error) {
         run.step("创建 Tap + 混音设备", false, error.description());
-        run.finish();
+        return run.finish();
     }
     run.step("创建 Tap + 混音设备", true,
         "public=" + std::to_string(started.aggregateID) + " in=" + std::to_string(started.inputChannels)
@@ -218,7 +223,7 @@ void runAndExit()
     const std::string uid = run.engine->aggregateUID();
     std::optional<AudioDeviceInfo> listed = listedDevice(uid);
     for (int look = 1; !listed && look < 20; ++look) {
-        sleepSeconds(0.1);
+        wait(0.1);
         listed = listedDevice(uid);
     }
     run.step("公开设备注册进系统设备列表", listed.has_value(),
@@ -226,14 +231,13 @@ void runAndExit()
 
     float maxLevel = 0;
     float maxPeak = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < until) {
+    for (int reading = 0; reading < 60; ++reading) { // 3 s, one reading every 0.05 s
         const DeliveryLevels levels = run.engine->deliveryLevels();
         for (float level : levels.levels)
             maxLevel = std::max(maxLevel, level);
         for (float peak : levels.peak)
             maxPeak = std::max(maxPeak, peak);
-        sleepSeconds(0.05);
+        wait(0.05);
     }
     run.step("从虚拟设备输入录到测试音能量", maxLevel > 0.003,
         ProbeText::format("maxRMS=%.4f peak=%.4f", double(maxLevel), double(maxPeak)));
@@ -243,7 +247,7 @@ void runAndExit()
     const bool hadPublicDevice = started.aggregateID != kUnknownObject && !uid.empty();
     bool present = hadPublicDevice && AudioSystem::device(uid).has_value();
     for (int check = 1; present && check < 20; ++check) {
-        sleepSeconds(0.1);
+        wait(0.1);
         present = AudioSystem::device(uid).has_value();
     }
     run.step("销毁后虚拟设备从系统移除", hadPublicDevice && !present,
@@ -251,7 +255,6 @@ void runAndExit()
             : present    ? "仍存在"
                          : "已移除");
 
-    run.finish();
+    return run.finish();
 }
-
 }

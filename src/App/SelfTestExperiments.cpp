@@ -3,13 +3,12 @@
 #include "App/SelfTest.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "App/DiagnosticsSupport.h"
 #include "App/LineLog.h"
+#include "App/ProbeRunner.h"
 #include "App/ProbeText.h"
 #include "App/ProbeWait.h"
 #include "App/TonePlayer.h"
@@ -20,19 +19,18 @@
 
 namespace SelfTest {
 
-void runMonitorTest(const std::string& deviceUID, const std::string& logPath)
+int monitorProbe(const std::string& deviceUID, LineLog& log, const ProbeWait& wait)
 {
-    LineLog log(logPath);
     const std::filesystem::path tone = TonePlayer::temporaryFolder() / "tavrine-mon-tone.wav";
     writeTone(tone, 4, 48000, 440);
     const TonePlayer player = TonePlayer::play("0.9", tone);
-    sleepSeconds(0.5);
+    wait(0.5);
 
     const auto sink = findLoopbackSink();
     const auto monitor = AudioSystem::device(deviceUID);
     if (!sink || !monitor) {
         log.add("missing device: " + deviceUID);
-        std::exit(2);
+        return 2;
     }
     log.add("sink=" + sink->name + " monitor=" + monitor->name
         + " out=" + std::to_string(monitor->outputChannels));
@@ -50,13 +48,13 @@ void runMonitorTest(const std::string& deviceUID, const std::string& logPath)
         spec.deviceUID = deviceUID;
         engine->syncMonitors({ spec }, [&log](const std::string& line) { log.add(line); });
 
+        // 2.5 s of readings, one every 0.05 s.
         float maxLevel = 0;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-        while (std::chrono::steady_clock::now() < until) {
+        for (int reading = 0; reading < 50; ++reading) {
             for (const auto& [id, levels] : engine->monitorLevels())
                 for (float level : levels)
                     maxLevel = std::max(maxLevel, level);
-            sleepSeconds(0.05);
+            wait(0.05);
         }
         log.add(ProbeText::format("monitor maxLevel=%.4f", double(maxLevel)));
         log.add(maxLevel > 0.02f ? "RESULT=PASS" : "RESULT=FAIL");
@@ -67,12 +65,17 @@ void runMonitorTest(const std::string& deviceUID, const std::string& logPath)
 
     engine->stop();
     player.terminateIfRunning();
-    std::exit(0);
+    return 0;
 }
 
-void runGlobalTest(const std::string& logPath)
+void runMonitorTest(const std::string& deviceUID, const std::string& logPath)
 {
-    LineLog log(logPath);
+    runProbe(logPath,
+        [&deviceUID](LineLog& log, const ProbeWait& wait) { return monitorProbe(deviceUID, log, wait); });
+}
+
+int globalProbe(LineLog& log, const ProbeWait& wait)
+{
     const std::filesystem::path tone = TonePlayer::temporaryFolder() / "tavrine-global-tone.wav";
     log.add(std::string("tone=") + (writeTone(tone, 4, 48000, 440) ? "true" : "false"));
 
@@ -86,7 +89,7 @@ void runGlobalTest(const std::string& logPath)
     };
     if (!late) {
         launch();
-        sleepSeconds(0.6);
+        wait(0.6);
     }
 
     std::optional<AudioDeviceInfo> sink;
@@ -96,7 +99,7 @@ void runGlobalTest(const std::string& logPath)
         sink = findLoopbackSink();
     if (!sink) {
         log.add("no loopback sink");
-        std::exit(2);
+        return 2;
     }
     log.add("sink=" + sink->name);
 
@@ -110,13 +113,13 @@ void runGlobalTest(const std::string& logPath)
             + std::to_string(started.inputChannels) + " out=" + std::to_string(started.outputChannels));
 
         if (late) {
-            sleepSeconds(1.5);
+            wait(1.5);
             launch();
         }
         const auto liveGain = Diagnostics::environmentNumber("QUILDER_LIVE_GAIN");
         const auto liveVolume = Diagnostics::environmentNumber("QUILDER_LIVE_DEV_VOL");
         for (int tick = 0; tick < 16; ++tick) {
-            sleepSeconds(0.25);
+            wait(0.25);
             if (tick == 8 && liveVolume) {
                 engine->setDeviceVolume(std::clamp(*liveVolume, 0.0, 1.5));
                 log.add("setDeviceVolume " + LogFormat::decimal(*liveVolume) + " while running");
@@ -137,7 +140,11 @@ void runGlobalTest(const std::string& logPath)
     if (player)
         player->terminateIfRunning();
     log.add("done");
-    std::exit(0);
+    return 0;
 }
 
+void runGlobalTest(const std::string& logPath)
+{
+    runProbe(logPath, globalProbe);
+}
 }

@@ -1,12 +1,25 @@
-// The monitor reconnect probe as the command line runs it.
+// The monitor reconnect probe on a stepped machine, and as the command line runs it.
 #include <gtest/gtest.h>
 
+#include "App/DebugReconnect.h"
+#include "App/ProbeRun.h"
 #include "DiagnosticsRun.h"
 #include "support/TempFolder.h"
 
 namespace {
 
+// The probe in this process on a stepped machine of the profile.
 std::vector<std::string> runProbe(const std::string& deviceUID, const std::string& profile, int* status)
+{
+    TempFolder folder("reconnect");
+    const auto machine = installSteppedMachine(profile);
+    LineLog log((folder.path() / "reconnect.log").string());
+    *status = DebugReconnect::probe(deviceUID, log, steppedWait(machine));
+    return log.lines();
+}
+
+// The same run as the command line makes it.
+std::vector<std::string> runCommand(const std::string& deviceUID, const std::string& profile, int* status)
 {
     TempFolder folder("reconnect");
     const auto log = folder.path() / "reconnect.log";
@@ -44,10 +57,11 @@ TEST(DebugReconnect, MonitorPlaysBeforeAndAfterTheRestart)
             EXPECT_EQ(lines[i].substr(std::string(name).size() + 1, 6), std::string("t=") + times[i]);
             EXPECT_NE(lines[i].find(" units=1"), std::string::npos) << lines[i];
         }
-        // The tone plays during both series (it may end before a slow run's last readings).
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-            return number(line, "L=") > 0.05 && number(line, "R=") > 0.05;
-        })) << name;
+        // The tone plays all through both series.
+        for (const std::string& line : lines) {
+            EXPECT_GT(number(line, "L="), 0.05) << line;
+            EXPECT_GT(number(line, "R="), 0.05) << line;
+        }
     }
 }
 
@@ -70,7 +84,7 @@ TEST(DebugReconnect, UnknownMonitorDeviceReportsNoLevels)
 TEST(DebugReconnect, WithoutBlackHoleEndsWithStatusTwo)
 {
     int status = -1;
-    EXPECT_EQ(runProbe("BuiltInSpeakerDevice", "no-loopback", &status),
+    EXPECT_EQ(runCommand("BuiltInSpeakerDevice", "no-loopback", &status),
         std::vector<std::string> { "no BlackHole" });
     EXPECT_EQ(status, 2);
 }

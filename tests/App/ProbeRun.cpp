@@ -42,7 +42,9 @@ bool ProbeRun::has(const std::string& line) const
 
 std::shared_ptr<SimulatedMachine> installSteppedMachine(const std::string& profile)
 {
-    auto machine = std::make_shared<SimulatedMachine>(*SimProfile::builtin(profile), SimClockMode::stepped);
+    const auto builtin = SimProfile::builtin(profile);
+    auto machine = std::make_shared<SimulatedMachine>(
+        builtin ? *builtin : SimProfile::fromFile(profile), SimClockMode::stepped);
     SimulatedMachine::install(machine);
     return machine;
 }

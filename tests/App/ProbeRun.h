@@ -22,7 +22,7 @@ struct ProbeRun {
     bool has(const std::string& line) const;
 };
 
-// A stepped machine of a built-in profile, installed as the process's hardware; a probe run on it
-// with steppedWait advances its clock instead of sleeping.
+// A stepped machine of a built-in profile or a profile file, installed as the process's hardware; a
+// probe run on it with steppedWait advances its clock instead of sleeping.
 std::shared_ptr<SimulatedMachine> installSteppedMachine(const std::string& profile);
 ProbeWait steppedWait(const std::shared_ptr<SimulatedMachine>& machine);

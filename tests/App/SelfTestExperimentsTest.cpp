@@ -1,8 +1,11 @@
-// The monitor test and the global test as the command line runs them, on a machine where only
-// their own tone plays.
+// The monitor test and the global test on a machine where only their own tone plays: measured on
+// a stepped machine, and as the command line runs them.
 #include <gtest/gtest.h>
 
+#include "App/LineLog.h"
+#include "App/ProbeRun.h"
 #include "App/ProbeText.h"
+#include "App/SelfTest.h"
 #include "DiagnosticsRun.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
@@ -13,6 +16,16 @@ struct LogRun {
     int status = -1;
     std::vector<std::string> lines;
 };
+
+// The probe in this process on a stepped machine of the profile.
+template <typename Probe> LogRun runStepped(const std::string& profile, Probe probe)
+{
+    TempFolder folder("experiment");
+    const auto machine = installSteppedMachine(profile);
+    LineLog log((folder.path() / "run.log").string());
+    const int status = probe(log, steppedWait(machine));
+    return { status, log.lines() };
+}
 
 LogRun runWithLog(std::vector<std::string> arguments, const std::string& profile)
 {
@@ -41,7 +54,9 @@ constexpr double toneLevel = 0.8 * 0.35 * 1.412;
 
 TEST(MonitorTest, MonitorOnTheSpeakersHearsTheTone)
 {
-    const auto run = runWithLog({ "--monitortest", "BuiltInSpeakerDevice" }, quietProfile());
+    const auto run = runStepped(quietProfile(), [](LineLog& log, const ProbeWait& wait) {
+        return SelfTest::monitorProbe("BuiltInSpeakerDevice", log, wait);
+    });
     EXPECT_EQ(run.status, 0);
     ASSERT_GE(run.lines.size(), 4u);
     EXPECT_EQ(run.lines[0], "sink=BlackHole 2ch monitor=Built-in Speakers out=2");
@@ -67,7 +82,7 @@ TEST(MonitorTest, MissingDeviceEndsWithStatusTwo)
 TEST(GlobalTest, TracesTheToneAndFollowsLiveGainAndDeviceVolume)
 {
     ScopedEnv environment({ { "QUILDER_LIVE_GAIN", "0.5" }, { "QUILDER_LIVE_DEV_VOL", "3" } });
-    const auto run = runWithLog({ "--globaltest" }, quietProfile());
+    const auto run = runStepped(quietProfile(), SelfTest::globalProbe);
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.lines.size(), 22u);
     EXPECT_EQ(run.lines[0], "tone=true");
@@ -99,7 +114,7 @@ TEST(GlobalTest, LateToneWithoutPairsOnAFallbackSink)
 {
     ScopedEnv environment({ { "QUILDER_TEST_LATE", "1" }, { "QUILDER_TEST_NOPAIRS", "1" },
         { "QUILDER_TEST_SINK", "NoSuchSink" }, { "QUILDER_LIVE_GAIN", "loud" } });
-    const auto run = runWithLog({ "--globaltest" }, quietProfile());
+    const auto run = runStepped(quietProfile(), SelfTest::globalProbe);
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.lines.size(), 20u);
     EXPECT_EQ(run.lines[1], "sink=BlackHole 2ch");

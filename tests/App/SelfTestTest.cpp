@@ -1,4 +1,5 @@
-// The self-test as the command line runs it: its printed steps, its report and its exit status.
+// The self-test: its printed steps, its report and its exit status, measured on a stepped machine
+// and as the command line runs it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "App/ProbeRun.h"
 #include "App/SelfTest.h"
 #include "DiagnosticsRun.h"
 #include "support/TempFolder.h"
@@ -50,7 +52,11 @@ TEST(SelfTest, PassesEveryStepOnTheDefaultMachineAndReplacesAnOldReport)
     const auto report = folder.path() / "report.json";
     std::ofstream(report) << R"({"ok": true, "stale": true})";
 
-    const auto run = runTavrine({ "--selftest", "--report", report.string() });
+    const auto machine = installSteppedMachine("default");
+    testing::internal::CaptureStdout();
+    TavrineRun run;
+    run.status = SelfTest::run(report, steppedWait(machine));
+    run.out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(run.status, 0) << run.out;
     const auto out = lines(run.out);
     const auto steps = printedSteps(out);
