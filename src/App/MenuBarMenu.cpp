@@ -4,11 +4,6 @@
 
 #include <QTimer>
 
-namespace {
-// A title shown as it is: "&" marks no shortcut.
-QString verbatim(const std::string& text) { return QString::fromStdString(text).replace('&', "&&"); }
-}
-
 MenuBarMenu::MenuBarMenu(
     RouterStore& store, std::function<void()> openMainWindow, std::function<void()> quit, QWidget* parent)
     : QMenu(parent)
@@ -36,49 +31,45 @@ void MenuBarMenu::scheduleRebuild()
     });
 }
 
-QAction* MenuBarMenu::addCommand(QMenu& menu, const QString& title, std::function<void()> work)
-{
-    QAction* action = menu.addAction(title);
-    connect(action, &QAction::triggered, this, [this, work = std::move(work)] {
-        QTimer::singleShot(0, this, work);
-    });
-    return action;
-}
-
 void MenuBarMenu::rebuild()
 {
     clear();
     // clear() drops the submenus' entries but not the submenus themselves.
     for (QMenu* submenu : findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
         submenu->deleteLater();
-    QAction* open = addCommand(*this, QStringLiteral("打开 Tavrine"), openMainWindow_);
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    addSeparator();
-    for (const auto& config : store_.configs())
-        addDevice(config);
-    if (store_.configs().empty())
-        addCommand(*this, QStringLiteral("新建虚拟设备"), [this] { store_.addDevice(); });
-    addCommand(*this, QStringLiteral("打开录音文件夹"), [this] { store_.revealRecordings(); });
-    addSeparator();
-    QAction* quit = addCommand(*this, QStringLiteral("退出 Tavrine"), quit_);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    MenuItem::fill(*this, items());
+    actions().constFirst()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    actions().constLast()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
-void MenuBarMenu::addDevice(const VirtualDeviceConfig& config)
+std::vector<MenuItem> MenuBarMenu::items()
 {
-    QMenu* device = addMenu(verbatim(config.name));
+    std::vector<MenuItem> list { MenuItem::button(QStringLiteral("打开 Tavrine"), openMainWindow_), MenuItem::divider() };
+    for (const auto& config : store_.configs())
+        list.push_back(device(config));
+    if (store_.configs().empty())
+        list.push_back(MenuItem::button(QStringLiteral("新建虚拟设备"), [this] { store_.addDevice(); }));
+    list.push_back(MenuItem::button(QStringLiteral("打开录音文件夹"), [this] { store_.revealRecordings(); }));
+    list.push_back(MenuItem::divider());
+    list.push_back(MenuItem::button(QStringLiteral("退出 Tavrine"), quit_));
+    return list;
+}
+
+MenuItem MenuBarMenu::device(const VirtualDeviceConfig& config)
+{
     const Uuid id = config.id;
-    addCommand(*device, config.enabled ? QStringLiteral("关闭设备") : QStringLiteral("启用设备"),
-        [this, id] { store_.toggleEnabled(id); });
     const bool muted = config.muteSources;
-    addCommand(*device, muted ? QStringLiteral("取消静音原声") : QStringLiteral("静音原声"),
-        [this, id, muted] { store_.setMuteSources(id, !muted); });
+    std::vector<MenuItem> children {
+        MenuItem::button(config.enabled ? QStringLiteral("关闭设备") : QStringLiteral("启用设备"),
+            [this, id] { store_.toggleEnabled(id); }),
+        MenuItem::button(muted ? QStringLiteral("取消静音原声") : QStringLiteral("静音原声"),
+            [this, id, muted] { store_.setMuteSources(id, !muted); }),
+    };
     if (const auto runtime = store_.runtimes().find(id); runtime != store_.runtimes().end())
-        device->addAction(QStringLiteral("%1 in / %2 out")
-                              .arg(runtime->second.inputChannels)
-                              .arg(runtime->second.outputChannels))
-            ->setEnabled(false);
+        children.push_back(MenuItem::textLine(
+            QStringLiteral("%1 in / %2 out").arg(runtime->second.inputChannels).arg(runtime->second.outputChannels)));
     const auto status = store_.statuses().find(id);
-    const std::string label = status == store_.statuses().end() ? "未启用" : status->second.label();
-    device->addAction(verbatim(label))->setEnabled(false);
+    children.push_back(MenuItem::textLine(
+        QString::fromStdString(status == store_.statuses().end() ? "未启用" : status->second.label())));
+    return MenuItem::submenu(QString::fromStdString(config.name), std::move(children));
 }

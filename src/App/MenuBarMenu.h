@@ -4,6 +4,9 @@
 // runtimes and statuses.
 #pragma once
 
+#include "Model/VirtualDeviceConfig.h"
+#include "UI/MenuItem.h"
+
 #include <QMenu>
 
 #include <functional>
@@ -21,9 +24,8 @@ public:
 
 private:
     void scheduleRebuild();
-    void addDevice(const class VirtualDeviceConfig& config);
-    // An action whose work runs after the menu closed, so the work may rebuild the menu.
-    QAction* addCommand(QMenu& menu, const QString& title, std::function<void()> work);
+    std::vector<MenuItem> items();
+    MenuItem device(const VirtualDeviceConfig& config);
 
     RouterStore& store_;
     std::function<void()> openMainWindow_;

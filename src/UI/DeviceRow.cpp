@@ -1,14 +1,17 @@
 #include "UI/DeviceRow.h"
 
 #include "Model/RouterStore.h"
+#include "UI/ElidedLabel.h"
 #include "UI/Fonts.h"
 #include "UI/HoverFade.h"
 #include "UI/MeterBar.h"
 #include "UI/OnPill.h"
 #include "UI/StyledLabel.h"
 #include "UI/SymbolButton.h"
+#include "UI/SymbolLabel.h"
 #include "UI/Symbols.h"
 #include "UI/Theme.h"
+#include "UI/VolumeSlider.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -17,17 +20,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
-
-constexpr int sliderSteps = 1000;
 
 // The upper part of the row acts as one borderless button that selects the device; the pill and
 // the cross inside it take their own clicks.
@@ -92,39 +90,6 @@ private:
 
 }
 
-// The device's name on one line, cut with an ellipsis at the end when it does not fit.
-class NameLabel : public QWidget {
-public:
-    explicit NameLabel(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFont(Fonts::system(12, QFont::DemiBold));
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void setText(const QString& text)
-    {
-        text_ = text;
-        updateGeometry();
-        update();
-    }
-    QString shownText() const { return fontMetrics().elidedText(text_, Qt::ElideRight, width()); }
-    // One point more than the advance: the elision measures the text a little wider.
-    QSize sizeHint() const override { return { fontMetrics().horizontalAdvance(text_) + 1, fontMetrics().height() }; }
-    QSize minimumSizeHint() const override { return { 0, fontMetrics().height() }; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setPen(Theme::text());
-        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
-    }
-
-private:
-    QString text_;
-};
-
 DeviceRow::DeviceRow(RouterStore& store, const VirtualDeviceConfig& cfg, QWidget* parent)
     : QWidget(parent)
     , store_(store)
@@ -137,7 +102,8 @@ DeviceRow::DeviceRow(RouterStore& store, const VirtualDeviceConfig& cfg, QWidget
     const Uuid id = cfg_.id;
     selectArea_ = new SelectArea([this, id] { store_.setSelectedID(id); }, this);
     ring_ = new RingIcon(selectArea_);
-    name_ = new NameLabel(selectArea_);
+    name_ = new ElidedLabel(Fonts::system(12, QFont::DemiBold), Theme::text(), Qt::ElideRight, selectArea_);
+    name_->setAttribute(Qt::WA_TransparentForMouseEvents);
     pill_ = new OnPill(cfg_.enabled, [this, id] { store_.toggleEnabled(id); }, selectArea_);
     deleteButton_ = new SymbolButton(QStringLiteral("xmark"), 8, Theme::white(0.35), selectArea_);
     deleteButton_->setFrame(QSize(14, 14));
@@ -162,23 +128,19 @@ DeviceRow::DeviceRow(RouterStore& store, const VirtualDeviceConfig& cfg, QWidget
     selectRow->addLayout(texts, 1);
 
     volumeLine_ = new QWidget(this);
-    auto* speaker = new SymbolButton(QStringLiteral("speaker.fill"), 8, Theme::textDim(), volumeLine_);
-    speaker->setAttribute(Qt::WA_TransparentForMouseEvents);
-    slider_ = new QSlider(Qt::Horizontal, volumeLine_);
-    slider_->setRange(0, sliderSteps);
-    slider_->setFocusPolicy(Qt::NoFocus);
+    auto* speaker = new SymbolLabel(QStringLiteral("speaker.fill"), 8, Theme::textDim(), volumeLine_);
+    slider_ = new VolumeSlider(volumeLine_);
     slider_->setGraphicsEffect(new QGraphicsOpacityEffect(slider_));
-    connect(slider_, &QSlider::valueChanged, this,
-        [this, id](int value) { store_.setDeviceVolume(id, double(value) / sliderSteps); });
+    slider_->setOnChange([this, id](double volume) { store_.setDeviceVolume(id, volume); });
     volumeText_ = new StyledLabel({}, Fonts::system(9, QFont::Normal, Fonts::Design::monospaced), Theme::textDim(), volumeLine_);
     volumeText_->setFixedWidth(32);
     volumeText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* volumeRow = new QHBoxLayout(volumeLine_);
     volumeRow->setContentsMargins(0, 0, 0, 0);
     volumeRow->setSpacing(6);
-    volumeRow->addWidget(speaker);
-    volumeRow->addWidget(slider_, 1);
-    volumeRow->addWidget(volumeText_);
+    volumeRow->addWidget(speaker, 0, Qt::AlignVCenter);
+    volumeRow->addWidget(slider_, 1, Qt::AlignVCenter);
+    volumeRow->addWidget(volumeText_, 0, Qt::AlignVCenter);
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(9, 8, 9, 8);
@@ -210,10 +172,7 @@ void DeviceRow::showConfig()
 
 void DeviceRow::showVolume()
 {
-    {
-        const QSignalBlocker quiet(slider_);
-        slider_->setValue(int(std::lround(std::min(cfg_.volume, 1.0) * sliderSteps)));
-    }
+    slider_->setValue(std::min(cfg_.volume, 1.0));
     volumeText_->setText(mixer_ ? QString::asprintf("%.0f%%", cfg_.volume * 100) : QStringLiteral("—"));
 }
 

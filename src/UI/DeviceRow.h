@@ -14,9 +14,9 @@ class HoverFade;
 class MeterBar;
 class OnPill;
 class QLabel;
-class QSlider;
 class RouterStore;
 class SymbolButton;
+class VolumeSlider;
 
 class DeviceRow : public QWidget {
     Q_OBJECT
@@ -48,7 +48,7 @@ public:
     SymbolButton* deleteButton() const { return deleteButton_; }
     MeterBar* meter() const { return meter_; }
     QWidget* volumeLine() const { return volumeLine_; }
-    QSlider* volumeSlider() const { return slider_; }
+    VolumeSlider* volumeSlider() const { return slider_; }
     QLabel* volumeText() const { return volumeText_; }
     QString shownName() const;
 
@@ -71,12 +71,12 @@ private:
 
     QWidget* selectArea_;
     QWidget* ring_;
-    class NameLabel* name_;
+    class ElidedLabel* name_;
     OnPill* pill_;
     SymbolButton* deleteButton_;
     MeterBar* meter_;
     QWidget* volumeLine_;
-    QSlider* slider_;
+    VolumeSlider* slider_;
     QLabel* volumeText_;
     bool mixer_ = false;
 };

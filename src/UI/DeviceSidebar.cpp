@@ -7,6 +7,7 @@
 #include "UI/PresetMenu.h"
 #include "UI/StyledLabel.h"
 #include "UI/SymbolButton.h"
+#include "UI/SymbolLabel.h"
 #include "UI/Theme.h"
 
 #include <QHBoxLayout>
@@ -65,9 +66,7 @@ DeviceSidebar::DeviceSidebar(RouterStore& store, QWidget* parent)
     auto* header = new QHBoxLayout;
     header->setContentsMargins(14, 14, 14, 10);
     header->setSpacing(6);
-    auto* icon = new SymbolButton(QStringLiteral("waveform.circle.fill"), 11, Theme::textDim(), this);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    header->addWidget(icon);
+    header->addWidget(new SymbolLabel(QStringLiteral("waveform.circle.fill"), 11, Theme::textDim(), this));
     header->addWidget(new StyledLabel(QStringLiteral("设备"), Fonts::system(11, QFont::DemiBold), Theme::textDim(), this));
     header->addStretch(1);
     header->addWidget(presetMenu_);

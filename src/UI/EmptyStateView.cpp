@@ -3,7 +3,7 @@
 #include "Model/RouterStore.h"
 #include "UI/Fonts.h"
 #include "UI/StyledLabel.h"
-#include "UI/SymbolButton.h"
+#include "UI/SymbolLabel.h"
 #include "UI/Symbols.h"
 #include "UI/Theme.h"
 
@@ -19,8 +19,7 @@ constexpr int explanationWidth = 320;
 EmptyStateView::EmptyStateView(RouterStore& store, QWidget* parent)
     : QWidget(parent)
 {
-    auto* symbol = new SymbolButton(QStringLiteral("waveform.badge.plus"), 40, Theme::textDim(), this);
-    symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* symbol = new SymbolLabel(QStringLiteral("waveform.badge.plus"), 40, Theme::textDim(), this);
 
     auto* title = new StyledLabel(QStringLiteral("还没有虚拟设备"), Fonts::system(15, QFont::DemiBold),
         palette().color(QPalette::WindowText), this);

@@ -5,16 +5,15 @@
 
 #include "Model/Preset.h"
 #include "UI/PresetSavePopover.h"
-#include "UI/SymbolButton.h"
+#include "UI/MenuButton.h"
 
-#include <QMenu>
 #include <QPointer>
 
 #include <vector>
 
 class RouterStore;
 
-class PresetMenu : public SymbolButton {
+class PresetMenu : public MenuButton {
     Q_OBJECT
 public:
     explicit PresetMenu(RouterStore& store, QWidget* parent = nullptr);
@@ -23,21 +22,17 @@ public:
     // one that no scene is called, so that saving under it never replaces a scene unasked.
     static QString defaultName(const std::vector<Preset>& presets);
 
-    // Builds the menu from the store's scenes and opens it under the button.
-    void openMenu();
     // "保存当前为预设…": the default name, then the save popover.
     void showSave();
 
-    QMenu* menu() const { return menu_; }
     PresetSavePopover* savePopover() const { return savePopover_; }
     // The name typed last; kept while the popover is closed.
     const QString& newName() const { return newName_; }
 
 private:
-    void fill(QMenu& menu);
+    std::vector<MenuItem> items();
 
     RouterStore& store_;
-    QPointer<QMenu> menu_;
     QPointer<PresetSavePopover> savePopover_;
     QString newName_;
 };

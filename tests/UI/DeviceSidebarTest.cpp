@@ -9,18 +9,16 @@
 #include "UI/OnPill.h"
 #include "UI/PresetMenu.h"
 #include "UI/SymbolButton.h"
+#include "UI/VolumeSlider.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 
-#include <set>
+#include <cmath>
 
 class DeviceSidebarTest : public UiFixture {
 protected:
@@ -164,26 +162,19 @@ TEST_F(DeviceSidebarTest, VolumeSliderSetsTheDeviceVolumeInMixerModeOnly)
     EXPECT_EQ(row->volumeLine()->toolTip(), "设备总音量");
 
     // Drag the knob to three quarters of the track.
-    QSlider* slider = row->volumeSlider();
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = Qt::Horizontal;
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    const QRect knob = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-    const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
-    const int span = groove.width() - knob.width();
-    const QPoint from = knob.center();
-    const QPoint to(groove.left() + knob.width() / 2 + span * 3 / 4, from.y());
+    VolumeSlider* slider = row->volumeSlider();
+    const int y = slider->height() / 2;
+    const QPoint from(int(std::lround(slider->width() * 0.4)), y);
+    int to = from.x();
+    while (slider->valueAt(to) < 0.75)
+        ++to;
     QTest::mousePress(slider, Qt::LeftButton, {}, from);
     for (int step = 1; step <= 4; ++step) {
-        const QPoint at = from + (to - from) * step / 4;
+        const QPoint at(from.x() + (to - from.x()) * step / 4, y);
         QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
         QCoreApplication::sendEvent(slider, &move);
     }
-    QTest::mouseRelease(slider, Qt::LeftButton, {}, to);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(to, y));
     settle();
     EXPECT_NEAR(s.config(id)->volume, 0.75, 0.01);
     EXPECT_EQ(row->volumeText()->text(), QString::asprintf("%.0f%%", s.config(id)->volume * 100));
@@ -225,9 +216,9 @@ TEST_F(DeviceSidebarTest, MeterTicksMoveTheLevelBarsAndBuildNoWidget)
     // Hover a row and open the scenes menu: both survive the ticks.
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(bar.rows()[2], &enter);
-    bar.presetMenu()->openMenu();
+    QTest::mouseClick(bar.presetMenu(), Qt::LeftButton);
     settle();
-    QMenu* menu = bar.presetMenu()->menu();
+    QMenu* menu = bar.presetMenu()->openMenu();
     ASSERT_NE(menu, nullptr);
     const auto widgetsBefore = bar.findChildren<QWidget*>();
 
@@ -254,7 +245,7 @@ TEST_F(DeviceSidebarTest, MeterTicksMoveTheLevelBarsAndBuildNoWidget)
     EXPECT_EQ(counter.widgetsAdded, 0);
     EXPECT_EQ(bar.findChildren<QWidget*>(), widgetsBefore);
     EXPECT_TRUE(bar.rows()[2]->hovering());
-    EXPECT_EQ(bar.presetMenu()->menu(), menu);
+    EXPECT_EQ(bar.presetMenu()->openMenu(), menu);
     EXPECT_TRUE(menu->isVisible());
     for (DeviceRow* row : bar.rows()) {
         const auto& levels = s.levels().at(row->id());

@@ -54,8 +54,8 @@ protected:
     {
         QTest::mouseClick(button.get(), Qt::LeftButton);
         settle();
-        EXPECT_NE(button->menu(), nullptr);
-        return *button->menu();
+        EXPECT_NE(button->openMenu(), nullptr);
+        return *button->openMenu();
     }
 
     static QAction* titled(QMenu& menu, const QString& title)
@@ -165,7 +165,7 @@ TEST_F(PresetMenuTest, SceneSubmenuAppliesOverwritesAndDeletes)
     choose(*scene, "删除"); // at once, without a question
     EXPECT_TRUE(s.presets().empty());
     EXPECT_EQ(entries(open())[1], "还没有预设");
-    button->menu()->close();
+    button->openMenu()->close();
 }
 
 TEST_F(PresetMenuTest, OfferedNameIsNeverOneAlreadyTaken)
