@@ -1,5 +1,7 @@
 #include "Model/DriverRebootFlag.h"
 
+#include "Model/SettingsValue.h"
+
 #include <QSettings>
 
 namespace {
@@ -8,7 +10,7 @@ constexpr const char* key = "bn_16ch_reboot_needed";
 
 bool DriverRebootFlag::stored()
 {
-    return QSettings().value(key, false).toBool();
+    return SettingsValue::boolean(QSettings().value(key)).value_or(false);
 }
 
 void DriverRebootFlag::store(bool needed)

@@ -4,7 +4,7 @@
 
 namespace DriverRebootFlag {
 
-// False when nothing is stored.
+// False when nothing (or nothing that reads as a Boolean) is stored.
 bool stored();
 void store(bool needed);
 

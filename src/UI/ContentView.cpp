@@ -1,6 +1,7 @@
 #include "UI/ContentView.h"
 
 #include "Model/RouterStore.h"
+#include "Model/SettingsValue.h"
 #include "UI/CanvasView.h"
 #include "UI/DeviceSidebar.h"
 #include "UI/DividerHandle.h"
@@ -53,9 +54,7 @@ ContentView::ContentView(RouterStore& store, QWidget* parent)
 
 double ContentView::storedSidebarWidth()
 {
-    bool ok = false;
-    const double width = QSettings().value(widthKey).toDouble(&ok);
-    return ok && std::isfinite(width) ? width : defaultSidebarWidth;
+    return SettingsValue::finiteNumber(QSettings().value(widthKey)).value_or(defaultSidebarWidth);
 }
 
 double ContentView::clampedWidth(double width) { return std::clamp(width, minSidebarWidth, maxSidebarWidth); }

@@ -149,6 +149,7 @@ DeviceRow::DeviceRow(RouterStore& store, const VirtualDeviceConfig& cfg, QWidget
     stack->addWidget(volumeLine_);
 
     showConfig();
+    shownSelected_ = !isSelected(); // draws the first state
     refreshSelection();
     refreshLevel();
     refreshMixer();
@@ -178,7 +179,11 @@ void DeviceRow::showVolume()
 
 void DeviceRow::refreshSelection()
 {
-    static_cast<RingIcon*>(ring_)->setSelected(isSelected());
+    const bool selected = isSelected();
+    if (selected == shownSelected_)
+        return;
+    shownSelected_ = selected;
+    static_cast<RingIcon*>(ring_)->setSelected(selected);
     update();
 }
 

@@ -79,4 +79,5 @@ private:
     VolumeSlider* slider_;
     QLabel* volumeText_;
     bool mixer_ = false;
+    bool shownSelected_ = false;
 };

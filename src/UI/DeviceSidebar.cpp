@@ -147,9 +147,11 @@ void DeviceSidebar::syncRows()
             rowStack_->insertWidget(i, next[size_t(i)]);
         }
     rows_ = std::move(next);
+    // A new row may be the selected one; the others repaint only when their marking changes.
     for (DeviceRow* row : rows_) {
         row->refreshSelection();
-        row->show();
+        if (row->isHidden())
+            row->show();
     }
 }
 
