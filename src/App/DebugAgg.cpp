@@ -8,6 +8,7 @@
 #include "App/TonePlayer.h"
 #include "Audio/AudioSystem.h"
 #include "Audio/CA.h"
+#include "Audio/LogFormat.h"
 #include "Platform/Uuid.h"
 
 namespace {
@@ -57,7 +58,7 @@ void logTapProperties(LineLog& log, ObjectID tap)
     log.add("tap property UID=" + uid.value_or("nil"));
     const auto format = CA::streamFormat(tap);
     log.add("tap format="
-        + (format ? ProbeText::shortest(format->sampleRate)
+        + (format ? LogFormat::decimal(format->sampleRate)
                     + " Hz ch=" + std::to_string(format->channelsPerFrame)
                     + " bits=" + std::to_string(format->bitsPerChannel)
                   : std::string("nil")));

@@ -9,6 +9,7 @@
 #include "App/TonePlayer.h"
 #include "Audio/AudioSystem.h"
 #include "Audio/CA.h"
+#include "Audio/LogFormat.h"
 #include "Platform/Uuid.h"
 
 namespace {
@@ -89,7 +90,7 @@ int probe(LineLog& log, const ProbeWait& wait)
         for (ScopeVolume& scope : scopes) {
             const OSStatus status = CA::write(aggregate, volumeAddress(scope.scope), volume);
             scope.changed = scope.changed || status == HwStatus::ok;
-            log.add(std::string("set ") + scope.label + " vol=" + ProbeText::shortest(volume) + " -> "
+            log.add(std::string("set ") + scope.label + " vol=" + LogFormat::decimal(volume) + " -> "
                 + std::to_string(status));
         }
         wait(0.2);

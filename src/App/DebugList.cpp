@@ -1,7 +1,6 @@
 #include "App/DebugList.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 
 #include "Audio/AudioSystem.h"
 #include "Audio/CA.h"
+#include "Audio/LogFormat.h"
 #include "Platform/RunningApplications.h"
 
 namespace {
@@ -36,12 +36,10 @@ std::string threeDecimals(float value)
     return text;
 }
 
-// The shortest text that reads back as the same 32-bit value.
+// The shortest text that reads back as the same 32-bit value, as every log writes it: 1.0, 0.75.
 std::string shortest(float value)
 {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    return LogFormat::decimal(value);
 }
 
 std::string readbackText(ObjectID device, const PropertyAddress& address, std::string (*format)(float))

@@ -1,6 +1,5 @@
 #include "App/ProbeText.h"
 
-#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 
@@ -22,25 +21,6 @@ std::string format(const char* pattern, ...)
     }
     va_end(args);
     return text;
-}
-
-namespace {
-    template <typename T> std::string shortestText(T value)
-    {
-        char text[64];
-        const auto result = std::to_chars(text, text + sizeof text, value);
-        return std::string(text, result.ptr);
-    }
-}
-
-std::string shortest(float value)
-{
-    return shortestText(value);
-}
-
-std::string shortest(double value)
-{
-    return shortestText(value);
 }
 
 std::string join(const std::vector<std::string>& items, const std::string& separator)

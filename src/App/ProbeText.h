@@ -8,9 +8,6 @@ namespace ProbeText {
 
 // printf-style formatting into a string (the C locale's decimal point).
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-// The shortest text that reads back as the same value: 0.5, 0.1, 48000.
-std::string shortest(float value);
-std::string shortest(double value);
 // The items with the separator between them.
 std::string join(const std::vector<std::string>& items, const std::string& separator);
 

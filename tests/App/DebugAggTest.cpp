@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "App/DebugAgg.h"
 #include "App/ProbeRun.h"
 
 namespace {
@@ -26,14 +27,14 @@ size_t countStartingWith(const ProbeRun& run, const std::string& prefix)
 
 TEST(DebugAgg, RunsEveryVariantForAPrivateAndAPublicTap)
 {
-    const ProbeRun run = ProbeRun::run("--aggtest", "fixtures");
+    const ProbeRun run = ProbeRun::stepped("fixtures", DebugAgg::probe);
     ASSERT_EQ(run.exitStatus, 0) << run.text;
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.front(), "defaultOut=BuiltInSpeakerDevice");
     EXPECT_EQ(run.lines.back(), "done");
     EXPECT_EQ(countStartingWith(run, "### tap private=true status=0 id="), 1u) << run.text;
     EXPECT_EQ(countStartingWith(run, "### tap private=false status=0 id="), 1u) << run.text;
-    EXPECT_EQ(countStartingWith(run, "tap format=48000 Hz ch=2 bits=32"), 2u) << run.text;
+    EXPECT_EQ(countStartingWith(run, "tap format=48000.0 Hz ch=2 bits=32"), 2u) << run.text;
     for (const char* label : labels)
         EXPECT_EQ(countStartingWith(run, std::string(label) + ": in="), 2u) << label << "\n" << run.text;
     // Every variant that carries the tap hears the system, louder than the microphone's 0.2 test
@@ -57,7 +58,7 @@ TEST(DebugAgg, RunsEveryVariantForAPrivateAndAPublicTap)
 
 TEST(DebugAgg, VariantsOfMissingDevicesFailAndTheRunStillCompletes)
 {
-    const ProbeRun run = ProbeRun::run("--aggtest", "default");
+    const ProbeRun run = ProbeRun::stepped("default", DebugAgg::probe);
     ASSERT_EQ(run.exitStatus, 0) << run.text;
     EXPECT_EQ(run.lines.back(), "done");
     for (const char* label :

@@ -83,6 +83,14 @@ TEST(DebugList, SetVolumeScopesAndPerChannelDevices)
             "set output vol=0.75 on Built-in Speakers\n"
             "readback=0.75\n",
             Scope::output, 0 },
+        // A whole number keeps its ".0", as in every other log.
+        { "BuiltInSpeakerDevice", 1.0f, "out",
+            "  elem0: set=0 readback=1.000\n"
+            "  elem1: set=2003332927 readback=nil\n"
+            "  elem2: set=2003332927 readback=nil\n"
+            "set out vol=1.0 on Built-in Speakers\n"
+            "readback=1.0\n",
+            Scope::output, 0 },
     };
     for (const auto& c : cases) {
         std::ostringstream out;
@@ -102,7 +110,7 @@ TEST(DebugList, SetVolumeLeavesClampingToTheDevice)
         "  elem1: set=2003332927 readback=nil\n"
         "  elem2: set=2003332927 readback=nil\n"
         "set out vol=1.5 on Built-in Speakers\n"
-        "readback=1\n");
+        "readback=1.0\n");
 }
 
 TEST(DebugList, ListAppsSortsByCodePoints)

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "App/DebugMix.h"
 #include "App/ProbeRun.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::vector<double> peaksOf(const std::string& line)
 
 TEST(DebugMix, TapsAndSinkShareOneAggregateWithAStereoStreamEach)
 {
-    const ProbeRun run = ProbeRun::run("--mixtest", "fixtures");
+    const ProbeRun run = ProbeRun::stepped("fixtures", DebugMix::probe);
     ASSERT_EQ(run.exitStatus, 0) << run.text;
     ASSERT_EQ(run.lines.size(), 4u) << run.text;
     EXPECT_EQ(run.lines[0], "sink=BlackHole 2ch (BlackHole2ch_UID) in=2 out=2");

@@ -9,7 +9,7 @@
 
 TEST(DebugPair, TwoTapsArriveAsTwoSeparatePairs)
 {
-    const ProbeRun run = ProbeRun::run("--pairtest", "fixtures");
+    const ProbeRun run = ProbeRun::stepped("fixtures", DebugPair::probe);
     ASSERT_EQ(run.exitStatus, 0) << run.text;
     ASSERT_EQ(run.lines.size(), 5u) << run.text;
     EXPECT_EQ(run.lines[0].rfind("taps: A=", 0), 0u);

@@ -35,6 +35,23 @@ ProbeRun ProbeRun::run(const std::string& modeSwitch, const std::string& profile
     return result;
 }
 
+ProbeRun ProbeRun::stepped(const std::string& profile, const Probe& probe)
+{
+    const std::filesystem::path path = freshLogPath("--stepped");
+    const auto machine = installSteppedMachine(profile);
+    ProbeRun result;
+    {
+        LineLog log(path.string());
+        result.exitStatus = probe(log, steppedWait(machine));
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    result.text = content.str();
+    result.lines = ::lines(result.text);
+    return result;
+}
+
 bool ProbeRun::has(const std::string& line) const
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();

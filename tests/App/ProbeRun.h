@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "App/ProbeRunner.h"
 #include "App/ProbeWait.h"
 #include "Platform/SimulatedMachine.h"
 
@@ -18,6 +19,8 @@ struct ProbeRun {
     // `tavrine <mode switch> <log path>` with TAVRINE_SIM set to the profile; the log goes to a
     // fresh file in the test's temporary folder.
     static ProbeRun run(const std::string& modeSwitch, const std::string& profile);
+    // The probe itself in this process, on a stepped machine of the profile (see below).
+    static ProbeRun stepped(const std::string& profile, const Probe& probe);
 
     bool has(const std::string& line) const;
 };
