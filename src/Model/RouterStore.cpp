@@ -30,18 +30,6 @@ std::vector<std::string> applicationArguments()
     return args;
 }
 
-// Keeps a copy of a state file that could not be read before the store writes over it.
-bool keepUnreadable(const std::filesystem::path& file)
-{
-    const std::string name = file.filename().string();
-    if (auto copy = UnreadableFile::keepCopy(file)) {
-        Log::write(name + " unreadable, kept a copy as " + copy->filename().string());
-        return true;
-    }
-    Log::write(name + " unreadable and no copy could be kept; it will not be written");
-    return false;
-}
-
 std::string joined(const std::vector<std::string>& items, const std::string& separator)
 {
     std::string text;
@@ -66,6 +54,7 @@ RouterStore::RouterStore(Options options, QObject* parent)
     , clock_(options.clock ? std::move(options.clock) : StoreClock::system())
     , engineFactory_(std::move(options.engineFactory))
     , arguments_(options.arguments ? std::move(*options.arguments) : applicationArguments())
+    , keepCopy_(options.keepCopy ? std::move(options.keepCopy) : UnreadableFile::keepCopy)
 {
     driverRebootNeeded_ = DriverRebootFlag::stored();
     launchAtLogin_ = LaunchAtLogin::isEnabled();
@@ -184,6 +173,17 @@ void RouterStore::load()
     setConfigs(std::move(loaded.items));
     setSelectedID(configs_.empty() ? std::nullopt : std::optional<Uuid>(configs_.front().id));
     persist();
+}
+
+bool RouterStore::keepUnreadable(const std::filesystem::path& file)
+{
+    const std::string name = file.filename().string();
+    if (auto copy = keepCopy_(file)) {
+        Log::write(name + " unreadable, kept a copy as " + copy->filename().string());
+        return true;
+    }
+    Log::write(name + " unreadable and no copy could be kept; it will not be written");
+    return false;
 }
 
 void RouterStore::loadPresets()

@@ -48,6 +48,9 @@ public:
         std::shared_ptr<StoreClock> clock; // none: StoreClock::system()
         EngineFactory engineFactory; // none: DeviceEngine for mixer, TapEngine for tap
         std::optional<std::vector<std::string>> arguments; // none: the application's arguments
+        // Keeps a copy of an unreadable state file before it is written over; gives the copy, or
+        // none when no copy could be kept. None: UnreadableFile::keepCopy.
+        std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)> keepCopy;
     };
 
     // The one instance of the program, made on first use (main thread).
@@ -262,6 +265,8 @@ private:
 
     // ---- Files
     void load();
+    // Keeps a copy of a state file that could not be read; whether one was kept.
+    bool keepUnreadable(const std::filesystem::path& file);
     void persist();
     void persistPresets();
     void loadPresets();
@@ -372,6 +377,7 @@ private:
     EngineFactory engineFactory_;
     std::vector<std::string> arguments_;
     std::function<bool()> windowVisible_;
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)> keepCopy_;
     // A file found unreadable whose copy could not be kept is never written over.
     bool configWriteBlocked_ = false;
     bool scenesWriteBlocked_ = false;

@@ -2,10 +2,14 @@
 // and as the command line runs it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 
 #include "App/ProbeRun.h"
 #include "App/SelfTest.h"
@@ -89,6 +93,11 @@ TEST(SelfTest, PassesEveryStepOnTheDefaultMachineAndReplacesAnOldReport)
     EXPECT_EQ(json["bundleID"], "com.orsolin.brennet");
     EXPECT_TRUE(std::regex_match(
         json["finishedAt"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+    // In UTC (the tests run far from UTC).
+    std::tm finished {};
+    std::istringstream(json["finishedAt"].get<std::string>())
+        >> std::get_time(&finished, "%Y-%m-%dT%H:%M:%SZ");
+    EXPECT_LE(std::abs(timegm(&finished) - std::time(nullptr)), 60) << json["finishedAt"];
     ASSERT_EQ(json["steps"].size(), 10u);
     for (size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(json["steps"][i]["name"], stepNames[i]);

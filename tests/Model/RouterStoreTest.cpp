@@ -8,6 +8,11 @@
 
 #include <QSignalSpy>
 
+#include <cstdlib>
+#include <ctime>
+#include <iomanip>
+#include <sstream>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -144,6 +149,12 @@ TEST_F(RouterStoreTest, UnreadableFilesAreKeptAsCopiesBeforeBeingReplaced)
     const auto configCopies = filesStartingWith(appSupport(), "config.json.unreadable-");
     ASSERT_EQ(configCopies.size(), 1u);
     EXPECT_EQ(FileContents::read(configCopies[0]).bytes, badConfig);
+    // The copy is named by the UTC time it was made (the tests run far from UTC).
+    std::tm stamp {};
+    std::istringstream(
+        configCopies[0].filename().string().substr(std::string("config.json.unreadable-").size()))
+        >> std::get_time(&stamp, "%Y%m%dT%H%M%SZ");
+    EXPECT_LE(std::abs(timegm(&stamp) - std::time(nullptr)), 60) << configCopies[0];
     EXPECT_TRUE(ModelFiles::loadConfigs(appSupport() / "config.json").ok());
     const auto sceneCopies = filesStartingWith(appSupport(), "scenes.json.unreadable-");
     ASSERT_EQ(sceneCopies.size(), 1u);
@@ -189,6 +200,35 @@ TEST_F(RouterStoreTest, ConfigThatRepeatsAnEarlierIdGetsAFreshOneAndNothingElseC
     s.deleteDevice(desk.id);
     ASSERT_EQ(s.configs().size(), 1u);
     EXPECT_EQ(s.configs()[0].name, "Booth");
+}
+
+TEST_F(RouterStoreTest, UnreadableFilesThatCannotBeCopiedAreNeverWrittenOver)
+{
+    const std::string badConfig = R"([{"name": "Mine", "volume": "loud"}])";
+    const std::string badScenes = "not json at all";
+    writeAppSupportFile("config.json", badConfig);
+    writeAppSupportFile("scenes.json", badScenes);
+    std::vector<fs::path> asked;
+    keepCopy = [&](const fs::path& file) -> std::optional<fs::path> {
+        asked.push_back(file);
+        return std::nullopt;
+    };
+
+    auto& s = makeStore();
+    EXPECT_EQ(asked, (std::vector { appSupport() / "config.json", appSupport() / "scenes.json" }));
+    s.start();
+    const Uuid id = s.configs().front().id;
+    s.rename(id, "Renamed");
+    s.addDevice();
+    s.savePreset("Evening");
+    ASSERT_EQ(s.configs().front().name, "Renamed");
+    ASSERT_EQ(s.presets().size(), 1u);
+    EXPECT_EQ(FileContents::read(appSupport() / "config.json").bytes, badConfig);
+    EXPECT_EQ(FileContents::read(appSupport() / "scenes.json").bytes, badScenes);
+    EXPECT_NE(logText().find("config.json unreadable and no copy could be kept; it will not be written"),
+        std::string::npos);
+    EXPECT_NE(logText().find("scenes.json unreadable and no copy could be kept; it will not be written"),
+        std::string::npos);
 }
 
 TEST_F(RouterStoreTest, LoadedClockWithInputsMovesToAnOutputOnlyDevice)

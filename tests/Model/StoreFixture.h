@@ -67,6 +67,7 @@ protected:
         options.clock = clock;
         options.engineFactory = std::move(factory);
         options.arguments = std::move(arguments);
+        options.keepCopy = keepCopy;
         store = std::make_unique<RouterStore>(std::move(options));
         return *store;
     }
@@ -115,4 +116,6 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::unique_ptr<RouterStore> store;
     std::shared_ptr<FakeEngineLog> engines;
+    // How the next store keeps a copy of an unreadable file (none: its own way).
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)> keepCopy;
 };

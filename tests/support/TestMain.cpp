@@ -1,14 +1,18 @@
 // Every test binary starts in a private HOME, XDG_CONFIG_HOME and TMPDIR so that nothing a test
-// does can reach the real user's files.
+// does can reach the real user's files, and in a time zone fourteen hours east of UTC, so that a
+// local time taken where UTC is meant shows (a POSIX zone: it needs no time-zone database).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
 int main(int argc, char** argv)
 {
+    setenv("TZ", "XYZ-14", 1);
+    tzset();
     namespace fs = std::filesystem;
     fs::path root;
     std::string pattern = (fs::temp_directory_path() / "tavrine-test-XXXXXX").string();
