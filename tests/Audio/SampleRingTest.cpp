@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -134,22 +135,40 @@ TEST(SampleRing, ConsumerOnAnotherThreadReceivesAnUnbrokenStream)
 
 TEST(SampleRing, ReaderOnAnotherThreadAlwaysSeesConsecutiveNewestFrames)
 {
+    // The writer stays at most a few writes ahead of the reader's fresh reads and goes on until
+    // there were enough of them, so the reads really race the writes however loaded the machine
+    // is. A reader that never gets anything ends the run at the deadline.
+    constexpr int readsWanted = 500;
+    constexpr int lead = 16;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     SampleRing ring(2, 2048);
+    std::atomic<int> freshReads { 0 };
     std::atomic<bool> done { false };
     std::thread writer([&] {
-        for (int first = 0; first < 100000; first += 256)
-            write(ring, first, 256);
+        for (int writes = 1; freshReads < readsWanted; ++writes) {
+            while (writes > lead * (freshReads + 1) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            if (std::chrono::steady_clock::now() >= deadline)
+                break;
+            write(ring, (writes - 1) * 256, 256);
+        }
         done = true;
     });
 
     std::vector<float> out(2 * 512);
     bool consecutive = true;
+    float lastFirst = -1;
     while (!done) {
         if (ring.read(out.data(), 512) == 0)
             continue;
         for (int i = 1; i < 512; ++i)
             consecutive = consecutive && out[2 * i] == out[2 * (i - 1)] + 1 && out[2 * i + 1] == -out[2 * i];
+        if (out[0] != lastFirst) {
+            lastFirst = out[0];
+            ++freshReads;
+        }
     }
     writer.join();
     EXPECT_TRUE(consecutive);
+    EXPECT_GE(freshReads, readsWanted) << "the reader read too little to tell";
 }

@@ -10,7 +10,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -223,6 +228,36 @@ TEST_F(ModelFilesTest, AtomicWriteReplacesWholeAndLeavesNoTemporaries)
     EXPECT_FALSE(AtomicFile::write(folder_ / "taken", "x")); // cannot replace a folder
     EXPECT_TRUE(fs::is_directory(folder_ / "taken"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
+}
+
+// A write in a child process that may not make any file larger than the limit; whether the write
+// reported success, or nothing when the child did not end normally.
+std::optional<bool> writeUnderFileSizeLimit(const fs::path& file, const std::string& bytes, rlim_t limit)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
+        const rlimit fileSize { limit, limit };
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+        _exit(AtomicFile::write(file, bytes) ? 1 : 0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return std::nullopt;
+    return WEXITSTATUS(status) == 1;
+}
+
+// A write that fails part-way (here: the disk quota a file-size limit stands for, in a child
+// process) leaves the previous file whole.
+TEST_F(ModelFilesTest, AtomicWriteThatFailsPartWayLeavesThePreviousFileWhole)
+{
+    const auto file = folder_ / "config.json";
+    const std::string previous(3000, 'p');
+    ASSERT_TRUE(AtomicFile::write(file, previous));
+
+    EXPECT_EQ(writeUnderFileSizeLimit(file, std::string(5000, 'n'), 1000), false);
+    EXPECT_EQ(readFile(file), previous);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1) << "no temporary left";
 }
 
 }
