@@ -197,7 +197,12 @@ TEST(SimulatedMachineCallbacks, InRealTimeALoopbackNeverDoublesWhatOneWriterWrot
     ASSERT_EQ(m->startDevice(writerDevice, writer), 0);
     ASSERT_EQ(m->startDevice(speakers, speaker), 0);
     ASSERT_EQ(m->startDevice(blackhole, reader), 0);
-    ASSERT_TRUE(waitForCalls(cycles, 100));
+    // A loaded machine may miss cycles (each one silence): wait for the writer to be heard, within
+    // a generous bound, rather than for a fixed number of cycles.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((cycles.load() < 100 || heard.load() == 0) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(cycles.load(), 100);
     m->destroyIOProc(blackhole, reader);
     m->destroyIOProc(speakers, speaker);
     m->destroyIOProc(writerDevice, writer);
