@@ -140,4 +140,12 @@ TEST(TavrineCommandLine, AnUnknownProfileStopsTheProcessBeforeAnyModeRuns)
     const auto bad = runTavrine({ "--devices" }, "no-such-profile");
     EXPECT_NE(bad.status, 0);
     EXPECT_EQ(bad.out, "");
+
+    // A profile whose player would read /dev/zero is refused, not read until memory runs out.
+    const auto endless = runTavrine({ "--devices" },
+        writeProfile("endless.json",
+            R"({"devices": [], "processes": [{"pid": 9, "playing": true,
+                "signal": {"type": "wav", "path": "/dev/zero"}}]})"));
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_EQ(endless.out, "");
 }
