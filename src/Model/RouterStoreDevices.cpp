@@ -55,8 +55,9 @@ void RouterStore::addDevice()
     apply(cfg);
 }
 
-void RouterStore::deleteDevice(const Uuid& id)
+void RouterStore::deleteDevice(const Uuid& device)
 {
+    const Uuid id = device; // the caller's may live in the list this replaces
     stop(id);
     engines_.erase(id);
     auto list = configs_;
@@ -90,8 +91,9 @@ void RouterStore::setClock(const Uuid& id, const std::string& uid)
     mutate(id, true, [&](VirtualDeviceConfig& c) { c.clockDeviceUID = uid; });
 }
 
-void RouterStore::splitBySource(const Uuid& id)
+void RouterStore::splitBySource(const Uuid& device)
 {
+    const Uuid id = device; // the caller's may live in the list this replaces
     const auto original = config(id);
     if (!original)
         return;

@@ -23,16 +23,20 @@ MonitorConfig* findMonitor(VirtualDeviceConfig& c, const Uuid& monitorID)
 
 }
 
-void RouterStore::setSourceGain(const Uuid& id, const std::string& key, double gain)
+void RouterStore::setSourceGain(const Uuid& device, const std::string& sourceKey, double gain)
 {
+    // The caller's may live in the list the edit replaces.
+    const Uuid id = device;
+    const std::string key = sourceKey;
     const double value = unitClamped(gain);
     mutate(id, false, [&](VirtualDeviceConfig& c) { c.sourceGains[key] = value; });
     if (auto* eng = engine(id))
         eng->setSourceGain(key, value);
 }
 
-void RouterStore::setDeviceVolume(const Uuid& id, double volume)
+void RouterStore::setDeviceVolume(const Uuid& device, double volume)
 {
+    const Uuid id = device; // the caller's may live in the list the edit replaces
     const double value = unitClamped(volume);
     mutate(id, false, [&](VirtualDeviceConfig& c) { c.volume = value; });
     if (auto* eng = engine(id))
@@ -45,8 +49,9 @@ void RouterStore::setDeviceVolume(const Uuid& id, double volume)
 }
 
 // The monitor edits save the whole list and hand the monitors to the running engine.
-void RouterStore::addMonitor(const Uuid& id, const std::string& deviceUID)
+void RouterStore::addMonitor(const Uuid& device, const std::string& deviceUID)
 {
+    const Uuid id = device; // the caller's may live in the list the edit replaces
     mutate(id, false, [&](VirtualDeviceConfig& c) {
         if (std::ranges::any_of(c.monitors, [&](const MonitorConfig& m) { return m.deviceUID == deviceUID; }))
             return;
@@ -57,16 +62,18 @@ void RouterStore::addMonitor(const Uuid& id, const std::string& deviceUID)
     syncMonitors(id);
 }
 
-void RouterStore::removeMonitor(const Uuid& id, const Uuid& monitorID)
+void RouterStore::removeMonitor(const Uuid& device, const Uuid& monitorID)
 {
+    const Uuid id = device; // the caller's may live in the list the edit replaces
     mutate(id, false, [&](VirtualDeviceConfig& c) {
         std::erase_if(c.monitors, [&](const MonitorConfig& m) { return m.id == monitorID; });
     });
     syncMonitors(id);
 }
 
-void RouterStore::toggleMonitor(const Uuid& id, const Uuid& monitorID)
+void RouterStore::toggleMonitor(const Uuid& device, const Uuid& monitorID)
 {
+    const Uuid id = device; // the caller's may live in the list the edit replaces
     mutate(id, false, [&](VirtualDeviceConfig& c) {
         if (auto* monitor = findMonitor(c, monitorID))
             monitor->enabled = !monitor->enabled;
@@ -74,8 +81,9 @@ void RouterStore::toggleMonitor(const Uuid& id, const Uuid& monitorID)
     syncMonitors(id);
 }
 
-void RouterStore::setMonitorSource(const Uuid& id, const Uuid& monitorID, int channel, int source)
+void RouterStore::setMonitorSource(const Uuid& device, const Uuid& monitorID, int channel, int source)
 {
+    const Uuid id = device; // the caller's may live in the list the edit replaces
     mutate(id, false, [&](VirtualDeviceConfig& c) {
         if (auto* monitor = findMonitor(c, monitorID))
             (channel == 0 ? monitor->leftSource : monitor->rightSource) = source;
@@ -83,8 +91,9 @@ void RouterStore::setMonitorSource(const Uuid& id, const Uuid& monitorID, int ch
     syncMonitors(id);
 }
 
-void RouterStore::setMonitorVolume(const Uuid& id, const Uuid& monitorID, double volume)
+void RouterStore::setMonitorVolume(const Uuid& device, const Uuid& monitorID, double volume)
 {
+    const Uuid id = device; // the caller's may live in the list the edit replaces
     const double value = MonitorVolume::clamped(volume);
     mutate(id, false, [&](VirtualDeviceConfig& c) {
         if (auto* monitor = findMonitor(c, monitorID))

@@ -384,3 +384,25 @@ TEST_F(RouterStoreEditingTest, EachEditSavesAndRestartsOrPushesLive)
             c.check(after, *calls);
     }
 }
+
+// A view may pass an id (or a key) that lives in the very list the edit replaces.
+TEST_F(RouterStoreEditingTest, EditsMayNameTheDeviceStraightFromThePublishedList)
+{
+    auto& s = started("blackhole-16ch");
+    s.addSource(s.configs().front().id, tunes);
+    s.setSourceGain(s.configs().front().id, s.configs().front().sources.front(), 0.5);
+    s.setDeviceVolume(s.configs().front().id, 0.7);
+    s.addMonitor(s.configs().front().id, speakers);
+    s.setMonitorVolume(s.configs().front().id, s.configs().front().monitors.front().id, 0.3);
+    const auto& edited = s.configs().front();
+    EXPECT_EQ(edited.sourceGains.at(tunes), 0.5);
+    EXPECT_EQ(edited.volume, 0.7);
+    EXPECT_FLOAT_EQ(float(edited.monitors.front().volume), 0.3f);
+
+    s.splitBySource(s.configs().front().id);
+    ASSERT_EQ(s.configs().size(), 3u);
+    EXPECT_FALSE(s.configs().front().enabled);
+    s.deleteDevice(s.configs().front().id);
+    ASSERT_EQ(s.configs().size(), 2u);
+    EXPECT_EQ(s.selectedID(), s.configs().back().id);
+}
