@@ -23,8 +23,8 @@ bool AppDelegate::singleInstanceGuard()
     const std::string bundle = runningApplications().mainBundleIdentifier();
     if (bundle.empty())
         return true;
-    instance_ = std::make_unique<SingleInstance>(QString::fromStdString(bundle),
-        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    instance_ = std::make_unique<SingleInstance>(
+        QString::fromStdString(bundle), QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
     return instance_->acquire();
 }
 

@@ -43,6 +43,12 @@ bool DesktopWorkspace::openURL(const std::string& url)
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 
-bool DesktopWorkspace::openFile(const std::filesystem::path& path) { return openFolder(folderShown(path)); }
+bool DesktopWorkspace::openFile(const std::filesystem::path& path)
+{
+    return openFolder(folderShown(path));
+}
 
-bool DesktopWorkspace::revealFile(const std::filesystem::path& path) { return openFolder(folderShown(path)); }
+bool DesktopWorkspace::revealFile(const std::filesystem::path& path)
+{
+    return openFolder(folderShown(path));
+}

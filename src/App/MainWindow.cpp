@@ -16,7 +16,8 @@ MainWindow::MainWindow(RouterStore& store, std::function<void()> quit, QWidget* 
     resize(startSize);
     setCentralWidget(content_);
 
-    appMenu_ = new MenuBarMenu(store, [this] { bringToFront(); }, std::move(quit), this);
+    appMenu_ = new MenuBarMenu(
+        store, [this] { bringToFront(); }, std::move(quit), this);
     menuBar()->addMenu(appMenu_);
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
     newDevice_ = file->addAction(QStringLiteral("新建虚拟设备"), [&store] { store.addDevice(); });
@@ -36,4 +37,7 @@ void MainWindow::bringToFront()
     activateWindow();
 }
 
-bool MainWindow::isShown() const { return isVisible() && !isMinimized(); }
+bool MainWindow::isShown() const
+{
+    return isVisible() && !isMinimized();
+}

@@ -44,7 +44,8 @@ void MenuBarMenu::rebuild()
 
 std::vector<MenuItem> MenuBarMenu::items()
 {
-    std::vector<MenuItem> list { MenuItem::button(QStringLiteral("打开 Tavrine"), openMainWindow_), MenuItem::divider() };
+    std::vector<MenuItem> list { MenuItem::button(QStringLiteral("打开 Tavrine"), openMainWindow_),
+        MenuItem::divider() };
     for (const auto& config : store_.configs())
         list.push_back(device(config));
     if (store_.configs().empty())
@@ -66,8 +67,9 @@ MenuItem MenuBarMenu::device(const VirtualDeviceConfig& config)
             [this, id, muted] { store_.setMuteSources(id, !muted); }),
     };
     if (const auto runtime = store_.runtimes().find(id); runtime != store_.runtimes().end())
-        children.push_back(MenuItem::textLine(
-            QStringLiteral("%1 in / %2 out").arg(runtime->second.inputChannels).arg(runtime->second.outputChannels)));
+        children.push_back(MenuItem::textLine(QStringLiteral("%1 in / %2 out")
+                                                  .arg(runtime->second.inputChannels)
+                                                  .arg(runtime->second.outputChannels)));
     const auto status = store_.statuses().find(id);
     children.push_back(MenuItem::textLine(
         QString::fromStdString(status == store_.statuses().end() ? "未启用" : status->second.label())));

@@ -31,10 +31,12 @@ QtFilePanels::QtFilePanels(std::function<QWidget*()> window)
 std::optional<std::filesystem::path> QtFilePanels::runSavePanel(const SavePanelRequest& request)
 {
     const QString suggested = QDir::home().filePath(QString::fromStdString(request.suggestedName));
-    return chosen(QFileDialog::getSaveFileName(window_ ? window_() : nullptr, {}, suggested, filter(request.allowedType)));
+    return chosen(QFileDialog::getSaveFileName(
+        window_ ? window_() : nullptr, {}, suggested, filter(request.allowedType)));
 }
 
 std::optional<std::filesystem::path> QtFilePanels::runOpenPanel(const OpenPanelRequest& request)
 {
-    return chosen(QFileDialog::getOpenFileName(window_ ? window_() : nullptr, {}, QDir::homePath(), filter(request.allowedType)));
+    return chosen(QFileDialog::getOpenFileName(
+        window_ ? window_() : nullptr, {}, QDir::homePath(), filter(request.allowedType)));
 }

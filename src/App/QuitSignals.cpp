@@ -14,15 +14,15 @@ namespace {
 
 // The write end of the pipe; the handler may touch nothing else.
 volatile sig_atomic_t writeEnd = -1;
-struct sigaction previousInt {};
-struct sigaction previousTerm {};
+struct sigaction previousInt { };
+struct sigaction previousTerm { };
 
 void onSignal(int signal)
 {
     const int saved = errno;
     const char byte = char(signal);
-    if (writeEnd >= 0)
-        [[maybe_unused]] auto written = ::write(writeEnd, &byte, 1);
+    if (writeEnd >= 0) [[maybe_unused]]
+        auto written = ::write(writeEnd, &byte, 1);
     errno = saved;
 }
 
@@ -48,7 +48,7 @@ QuitSignals::QuitSignals(std::function<void()> quit, QObject* parent)
             quit_();
     });
 
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

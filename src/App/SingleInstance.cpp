@@ -18,10 +18,19 @@ SingleInstance::SingleInstance(const QString& key, const QString& folder, QObjec
 {
 }
 
-SingleInstance::~SingleInstance() { release(); }
+SingleInstance::~SingleInstance()
+{
+    release();
+}
 
-QString SingleInstance::lockPath() const { return QDir(folder_).filePath(key_ + ".lock"); }
-QString SingleInstance::socketPath() const { return QDir(folder_).filePath(key_ + ".socket"); }
+QString SingleInstance::lockPath() const
+{
+    return QDir(folder_).filePath(key_ + ".lock");
+}
+QString SingleInstance::socketPath() const
+{
+    return QDir(folder_).filePath(key_ + ".socket");
+}
 
 bool SingleInstance::acquire()
 {

@@ -63,7 +63,8 @@ TavrineApp::~TavrineApp()
 void TavrineApp::installHostServices(AppDelegate& delegate)
 {
     QPointer<MainWindow> main(window_.get());
-    const auto dialogParent = [main]() -> QWidget* { return main && main->isVisible() ? main.data() : nullptr; };
+    const auto dialogParent
+        = [main]() -> QWidget* { return main && main->isVisible() ? main.data() : nullptr; };
     installFilePanels(std::make_shared<QtFilePanels>(dialogParent));
     installAlerts(std::make_shared<QtAlerts>(dialogParent));
     if (delegate.instance())
@@ -78,7 +79,8 @@ void TavrineApp::showTrayIcon(RouterStore& store)
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return; // the window's "Tavrine" menu holds the same items
-    trayMenu_ = std::make_unique<MenuBarMenu>(store, [this] { window_->bringToFront(); }, &TavrineApp::quit);
+    trayMenu_ = std::make_unique<MenuBarMenu>(
+        store, [this] { window_->bringToFront(); }, &TavrineApp::quit);
     tray_ = new QSystemTrayIcon(Symbols::icon(QStringLiteral("waveform.circle"), Qt::white, 22), this);
     tray_->setToolTip(QStringLiteral("Tavrine"));
     tray_->setContextMenu(trayMenu_.get());

@@ -57,9 +57,15 @@ double ContentView::storedSidebarWidth()
     return SettingsValue::finiteNumber(QSettings().value(widthKey)).value_or(defaultSidebarWidth);
 }
 
-double ContentView::clampedWidth(double width) { return std::clamp(width, minSidebarWidth, maxSidebarWidth); }
+double ContentView::clampedWidth(double width)
+{
+    return std::clamp(width, minSidebarWidth, maxSidebarWidth);
+}
 
-int ContentView::sidebarWidth() const { return sidebar_->width(); }
+int ContentView::sidebarWidth() const
+{
+    return sidebar_->width();
+}
 
 void ContentView::setSidebarWidth(double width)
 {
@@ -109,5 +115,6 @@ void ContentView::paintEvent(QPaintEvent*)
 void ContentView::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    handle_->setGeometry(sidebar_->width() - DividerHandle::thickness / 2, 0, DividerHandle::thickness, height());
+    handle_->setGeometry(
+        sidebar_->width() - DividerHandle::thickness / 2, 0, DividerHandle::thickness, height());
 }

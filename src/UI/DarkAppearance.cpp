@@ -1,6 +1,5 @@
 #include "UI/DarkAppearance.h"
 
-
 #include <QApplication>
 #include <QPalette>
 #include <QStyleFactory>

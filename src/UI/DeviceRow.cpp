@@ -41,7 +41,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { pressed_ = e->button() == Qt::LeftButton; }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+        const bool click
+            = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
         pressed_ = false;
         if (click)
             onClick_();
@@ -104,7 +105,8 @@ DeviceRow::DeviceRow(RouterStore& store, const VirtualDeviceConfig& cfg, QWidget
     ring_ = new RingIcon(selectArea_);
     name_ = new ElidedLabel(Fonts::system(12, QFont::DemiBold), Theme::text(), Qt::ElideRight, selectArea_);
     name_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    pill_ = new OnPill(cfg_.enabled, [this, id] { store_.toggleEnabled(id); }, selectArea_);
+    pill_ = new OnPill(
+        cfg_.enabled, [this, id] { store_.toggleEnabled(id); }, selectArea_);
     deleteButton_ = new SymbolButton(QStringLiteral("xmark"), 8, Theme::white(0.35), selectArea_);
     deleteButton_->setFrame(QSize(14, 14));
     deleteButton_->setToolTip(QStringLiteral("删除这台设备"));
@@ -132,7 +134,8 @@ DeviceRow::DeviceRow(RouterStore& store, const VirtualDeviceConfig& cfg, QWidget
     slider_ = new VolumeSlider(volumeLine_);
     slider_->setGraphicsEffect(new QGraphicsOpacityEffect(slider_));
     slider_->setOnChange([this, id](double volume) { store_.setDeviceVolume(id, volume); });
-    volumeText_ = new StyledLabel({}, Fonts::system(9, QFont::Normal, Fonts::Design::monospaced), Theme::textDim(), volumeLine_);
+    volumeText_ = new StyledLabel(
+        {}, Fonts::system(9, QFont::Normal, Fonts::Design::monospaced), Theme::textDim(), volumeLine_);
     volumeText_->setFixedWidth(32);
     volumeText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* volumeRow = new QHBoxLayout(volumeLine_);
@@ -197,22 +200,35 @@ double DeviceRow::level() const
     return loudest;
 }
 
-void DeviceRow::refreshLevel() { meter_->setValue(float(level())); }
+void DeviceRow::refreshLevel()
+{
+    meter_->setValue(float(level()));
+}
 
 void DeviceRow::refreshMixer()
 {
     mixer_ = store_.usesMixer(cfg_.id);
     slider_->setEnabled(mixer_);
     static_cast<QGraphicsOpacityEffect*>(slider_->graphicsEffect())->setOpacity(mixer_ ? 1.0 : 0.35);
-    volumeLine_->setToolTip(mixer_ ? QStringLiteral("设备总音量") : QStringLiteral("设备音量需要 BlackHole 混音模式"));
+    volumeLine_->setToolTip(
+        mixer_ ? QStringLiteral("设备总音量") : QStringLiteral("设备音量需要 BlackHole 混音模式"));
     showVolume();
 }
 
-bool DeviceRow::isSelected() const { return store_.selectedID() == cfg_.id; }
+bool DeviceRow::isSelected() const
+{
+    return store_.selectedID() == cfg_.id;
+}
 
-bool DeviceRow::hovering() const { return hover_->hovering(); }
+bool DeviceRow::hovering() const
+{
+    return hover_->hovering();
+}
 
-QString DeviceRow::shownName() const { return name_->shownText(); }
+QString DeviceRow::shownName() const
+{
+    return name_->shownText();
+}
 
 void DeviceRow::confirmDelete()
 {

@@ -67,7 +67,8 @@ DeviceSidebar::DeviceSidebar(RouterStore& store, QWidget* parent)
     header->setContentsMargins(14, 14, 14, 10);
     header->setSpacing(6);
     header->addWidget(new SymbolLabel(QStringLiteral("waveform.circle.fill"), 11, Theme::textDim(), this));
-    header->addWidget(new StyledLabel(QStringLiteral("设备"), Fonts::system(11, QFont::DemiBold), Theme::textDim(), this));
+    header->addWidget(
+        new StyledLabel(QStringLiteral("设备"), Fonts::system(11, QFont::DemiBold), Theme::textDim(), this));
     header->addStretch(1);
     header->addWidget(presetMenu_);
 
@@ -155,4 +156,7 @@ void DeviceSidebar::syncRows()
     }
 }
 
-void DeviceSidebar::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Theme::sidebar()); }
+void DeviceSidebar::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), Theme::sidebar());
+}

@@ -12,7 +12,10 @@ DividerHandle::DividerHandle(QWidget* parent)
     setToolTip(QStringLiteral("拖动调整侧栏宽度 · 双击恢复默认"));
 }
 
-QPointF DividerHandle::inWindow(const QMouseEvent& e) const { return window()->mapFromGlobal(e.globalPosition()); }
+QPointF DividerHandle::inWindow(const QMouseEvent& e) const
+{
+    return window()->mapFromGlobal(e.globalPosition());
+}
 
 void DividerHandle::mousePressEvent(QMouseEvent* e)
 {

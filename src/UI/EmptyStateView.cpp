@@ -7,8 +7,8 @@
 #include "UI/Symbols.h"
 #include "UI/Theme.h"
 
-#include <QPainter>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,16 +23,18 @@ EmptyStateView::EmptyStateView(RouterStore& store, QWidget* parent)
 
     auto* title = new StyledLabel(QStringLiteral("还没有虚拟设备"), Fonts::system(15, QFont::DemiBold),
         palette().color(QPalette::WindowText), this);
-    auto* explanation = new StyledLabel(QStringLiteral("新建一个虚拟设备，把 App 的声音接入会议、直播或录音软件。"),
-        Fonts::system(11.5), Theme::textDim(), this);
+    auto* explanation
+        = new StyledLabel(QStringLiteral("新建一个虚拟设备，把 App 的声音接入会议、直播或录音软件。"),
+            Fonts::system(11.5), Theme::textDim(), this);
     explanation->setWordWrap(true);
     explanation->setAlignment(Qt::AlignHCenter);
     explanation->setMaximumWidth(explanationWidth);
     explanation->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     explanation_ = explanation;
 
-    newDevice_ = new QPushButton(Symbols::icon(QStringLiteral("plus"), palette().color(QPalette::ButtonText), 14),
-        QStringLiteral("新建虚拟设备"), this);
+    newDevice_
+        = new QPushButton(Symbols::icon(QStringLiteral("plus"), palette().color(QPalette::ButtonText), 14),
+            QStringLiteral("新建虚拟设备"), this);
     newDevice_->setFont(Fonts::system(13));
     newDevice_->setIconSize(QSize(12, 12));
     newDevice_->setMinimumHeight(30);
@@ -59,4 +61,7 @@ EmptyStateView::EmptyStateView(RouterStore& store, QWidget* parent)
     stack->addStretch(1);
 }
 
-void EmptyStateView::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Theme::panel()); }
+void EmptyStateView::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), Theme::panel());
+}

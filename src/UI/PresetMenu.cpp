@@ -37,11 +37,14 @@ std::vector<MenuItem> PresetMenu::items()
         list.push_back(MenuItem::submenu(QString::fromStdString(preset.name),
             { MenuItem::textLine(QString::fromStdString(preset.summary())), MenuItem::divider(),
                 MenuItem::button(QStringLiteral("应用"), [&store, preset] { store.applyPreset(preset); }),
-                MenuItem::button(QStringLiteral("用当前配置覆盖"), [&store, name = preset.name] { store.savePreset(name); }),
-                MenuItem::button(QStringLiteral("删除"), [&store, id = preset.id] { store.deletePreset(id); }) }));
+                MenuItem::button(QStringLiteral("用当前配置覆盖"),
+                    [&store, name = preset.name] { store.savePreset(name); }),
+                MenuItem::button(
+                    QStringLiteral("删除"), [&store, id = preset.id] { store.deletePreset(id); }) }));
     list.insert(list.end(),
         { MenuItem::divider(), MenuItem::button(QStringLiteral("保存当前为预设…"), [this] { showSave(); }),
-            MenuItem::divider(), MenuItem::button(QStringLiteral("导出预设…"), [&store] { store.exportPresets(); }),
+            MenuItem::divider(),
+            MenuItem::button(QStringLiteral("导出预设…"), [&store] { store.exportPresets(); }),
             MenuItem::button(QStringLiteral("导入预设…"), [&store] { store.importPresets(); }) });
     return list;
 }

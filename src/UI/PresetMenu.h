@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Model/Preset.h"
-#include "UI/PresetSavePopover.h"
 #include "UI/MenuButton.h"
+#include "UI/PresetSavePopover.h"
 
 #include <QPointer>
 

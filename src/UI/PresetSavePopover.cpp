@@ -31,7 +31,8 @@ PresetSavePopover::PresetSavePopover(const QString& name, std::function<void(con
     stack->addWidget(field_);
     stack->addLayout(buttons);
 
-    connect(field_, &QLineEdit::textChanged, this, [onNameChanged](const QString& text) { onNameChanged(text); });
+    connect(
+        field_, &QLineEdit::textChanged, this, [onNameChanged](const QString& text) { onNameChanged(text); });
     const auto save = [this, onSave] {
         const QString name = field_->text();
         close();

@@ -21,7 +21,10 @@ namespace {
 
     using Shape = QPainterPath;
 
-    Shape big(const QPainterPath& path) { return QTransform::fromScale(work, work).map(path); }
+    Shape big(const QPainterPath& path)
+    {
+        return QTransform::fromScale(work, work).map(path);
+    }
 
     // The outline of the path drawn with a round pen of the width.
     Shape pen(const QPainterPath& path, double width, Qt::PenCapStyle cap = Qt::RoundCap)
@@ -41,7 +44,10 @@ namespace {
         return all;
     }
 
-    Shape fill(const QPainterPath& path) { return big(path).simplified(); }
+    Shape fill(const QPainterPath& path)
+    {
+        return big(path).simplified();
+    }
 
     QPainterPath line(double x1, double y1, double x2, double y2)
     {
@@ -84,8 +90,14 @@ namespace {
         return p;
     }
 
-    Shape disc(double r = 10) { return fill(circle(12, 12, r)); }
-    Shape ring(double r = 9.5, double width = 1.8) { return pen(circle(12, 12, r), width); }
+    Shape disc(double r = 10)
+    {
+        return fill(circle(12, 12, r));
+    }
+    Shape ring(double r = 9.5, double width = 1.8)
+    {
+        return pen(circle(12, 12, r), width);
+    }
 
     Shape plusLines(double cx, double cy, double half, double width)
     {
@@ -110,8 +122,8 @@ namespace {
     QPainterPath speakerOutline(double left, double right)
     {
         const double neck = left + (right - left) * 0.4;
-        return polyline({ { left, 9 }, { neck, 9 }, { right, 4.8 }, { right, 19.2 }, { neck, 15 }, { left, 15 } },
-            true);
+        return polyline(
+            { { left, 9 }, { neck, 9 }, { right, 4.8 }, { right, 19.2 }, { neck, 15 }, { left, 15 } }, true);
     }
     Shape speakerFilled(double left, double right)
     {
@@ -128,9 +140,15 @@ namespace {
         return pen(p, 1.7);
     }
 
-    Shape slash() { return pen(line(3.5, 3.5, 20.5, 20.5), 1.8); }
+    Shape slash()
+    {
+        return pen(line(3.5, 3.5, 20.5, 20.5), 1.8);
+    }
     // The room kept free around the slash.
-    Shape slashGap() { return pen(line(3.5, 3.5, 20.5, 20.5), 4.6); }
+    Shape slashGap()
+    {
+        return pen(line(3.5, 3.5, 20.5, 20.5), 4.6);
+    }
 
     // A round arrow turning clockwise with its head where the turn ends.
     Shape clockwiseArrow()
@@ -160,8 +178,8 @@ namespace {
 
     Shape cursorClick()
     {
-        const QPainterPath arrow = polyline({ { 10, 9 }, { 10, 21.5 }, { 13.2, 18.6 }, { 15.4, 23 }, { 17.4, 22 },
-                                               { 15.3, 17.7 }, { 19.6, 17.4 } },
+        const QPainterPath arrow = polyline({ { 10, 9 }, { 10, 21.5 }, { 13.2, 18.6 }, { 15.4, 23 },
+                                                { 17.4, 22 }, { 15.3, 17.7 }, { 19.6, 17.4 } },
             true);
         QPainterPath rays = line(10, 5.5, 10, 2.5);
         rays.addPath(line(6.8, 6.8, 4.6, 4.6));
@@ -196,7 +214,8 @@ namespace {
 
     Shape squareAndPencil()
     {
-        const Shape square = pen(polyline({ { 12, 4.5 }, { 4.5, 4.5 }, { 4.5, 19.5 }, { 19.5, 19.5 }, { 19.5, 12 } }), 1.7);
+        const Shape square
+            = pen(polyline({ { 12, 4.5 }, { 4.5, 4.5 }, { 4.5, 19.5 }, { 19.5, 19.5 }, { 19.5, 12 } }), 1.7);
         const QPainterPath pencil = line(10.5, 13.5, 19.5, 4.5);
         return merge({ square.subtracted(pen(pencil, 5.2)), pen(pencil, 2.6) });
     }
@@ -230,23 +249,26 @@ namespace {
     }
 
     // The small waveform that sits inside a circle.
-    Shape innerWave(double width) { return bars(7, 2.5, 12, { 1.8, 4.2, 6.0, 3.6, 1.8 }, width); }
+    Shape innerWave(double width)
+    {
+        return bars(7, 2.5, 12, { 1.8, 4.2, 6.0, 3.6, 1.8 }, width);
+    }
 
     // Sorted by name.
     std::map<QString, Shape> buildAll()
     {
         std::map<QString, Shape> t;
         t["arrow.clockwise.circle.fill"] = disc().subtracted(clockwiseArrow());
-        t["arrow.down.circle"] = merge(
-            { ring(), pen(line(12, 7, 12, 16.5), 1.8), pen(polyline({ { 8, 12.8 }, { 12, 16.8 }, { 16, 12.8 } }), 1.8) });
+        t["arrow.down.circle"] = merge({ ring(), pen(line(12, 7, 12, 16.5), 1.8),
+            pen(polyline({ { 8, 12.8 }, { 12, 16.8 }, { 16, 12.8 } }), 1.8) });
         t["checkmark"] = pen(polyline({ { 5, 12.5 }, { 10, 17.5 }, { 19, 6.5 } }), 2.4);
         t["circle.fill"] = disc(9);
         t["cursorarrow.click.2"] = cursorClick();
         t["exclamationmark.triangle.fill"] = warningTriangle();
         t["hand.draw"] = handDraw();
         t["info.circle"] = merge({ ring(), infoMark() });
-        t["option"] = pen(polyline({ { 3, 7 }, { 8.5, 7 }, { 15.5, 17 }, { 21, 17 } }), 1.9).united(
-            pen(line(14.5, 7, 21, 7), 1.9));
+        t["option"] = pen(polyline({ { 3, 7 }, { 8.5, 7 }, { 15.5, 17 }, { 21, 17 } }), 1.9)
+                          .united(pen(line(14.5, 7, 21, 7), 1.9));
         t["plus"] = plusLines(12, 12, 7, 2.2);
         t["plus.circle"] = merge({ ring(), plusLines(12, 12, 4.5, 1.8) });
         t["plus.circle.dashed"] = merge({ dashedRing(), plusLines(12, 12, 4.5, 1.8) });
@@ -267,14 +289,16 @@ namespace {
             return disc().subtracted(fill(square));
         }();
         t["waveform"] = bars(3, 3, 12, { 2.5, 6, 9, 4.5, 7.5, 5, 2 }, 2.0);
-        t["waveform.badge.plus"] = merge({ bars(2.5, 3, 13, { 2, 5.5, 8.5, 4, 6 }, 2.0), plusLines(19, 5.5, 3.2, 1.9) });
+        t["waveform.badge.plus"]
+            = merge({ bars(2.5, 3, 13, { 2, 5.5, 8.5, 4, 6 }, 2.0), plusLines(19, 5.5, 3.2, 1.9) });
         t["waveform.circle"] = merge({ ring(10, 1.7), innerWave(1.6) });
         t["waveform.circle.fill"] = disc(10.5).subtracted(innerWave(1.9));
-        t["xmark"] = pen([] {
-            QPainterPath p = line(6, 6, 18, 18);
-            p.addPath(line(18, 6, 6, 18));
-            return p;
-        }(),
+        t["xmark"] = pen(
+            [] {
+                QPainterPath p = line(6, 6, 18, 18);
+                p.addPath(line(18, 6, 6, 18));
+                return p;
+            }(),
             2.2);
         return t;
     }
@@ -286,7 +310,10 @@ namespace {
     }
 }
 
-bool has(const QString& name) { return shapes().count(name) != 0; }
+bool has(const QString& name)
+{
+    return shapes().count(name) != 0;
+}
 
 void paint(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color)
 {
@@ -314,6 +341,9 @@ QPixmap pixmap(const QString& name, const QColor& color, int size, double device
     return pm;
 }
 
-QIcon icon(const QString& name, const QColor& color, int size) { return QIcon(pixmap(name, color, size)); }
+QIcon icon(const QString& name, const QColor& color, int size)
+{
+    return QIcon(pixmap(name, color, size));
+}
 
 }

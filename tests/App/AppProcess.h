@@ -36,7 +36,10 @@ public:
     }
 
     std::filesystem::path folder(const std::string& sub) const { return root_.path() / sub; }
-    std::filesystem::path appSupport() const { return folder("home") / "Library/Application Support/Tavrine"; }
+    std::filesystem::path appSupport() const
+    {
+        return folder("home") / "Library/Application Support/Tavrine";
+    }
 
     std::string read(const std::filesystem::path& file) const
     {
@@ -136,7 +139,8 @@ private:
 };
 
 // Waits until the log holds the text `times` times; whether it did within the time.
-inline bool waitForLog(const AppHome& home, const std::string& text, std::chrono::milliseconds timeout, size_t times = 1)
+inline bool waitForLog(
+    const AppHome& home, const std::string& text, std::chrono::milliseconds timeout, size_t times = 1)
 {
     const auto until = std::chrono::steady_clock::now() + timeout;
     do {

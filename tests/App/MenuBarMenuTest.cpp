@@ -45,7 +45,8 @@ protected:
 
     MenuBarMenu& menuOf(RouterStore& s)
     {
-        menu = std::make_unique<MenuBarMenu>(s, [this] { ++opened; }, [this] { ++quits; });
+        menu = std::make_unique<MenuBarMenu>(
+            s, [this] { ++opened; }, [this] { ++quits; });
         return *menu;
     }
 
@@ -70,7 +71,8 @@ TEST_F(MenuBarMenuTest, WithoutDevicesItOffersTheFirstOne)
     ASSERT_TRUE(s.configs().empty());
     auto& m = menuOf(s);
     EXPECT_EQ(entries(m),
-        (std::vector<QString> { "打开 Tavrine", "—", "新建虚拟设备", "打开录音文件夹", "—", "退出 Tavrine" }));
+        (std::vector<QString> {
+            "打开 Tavrine", "—", "新建虚拟设备", "打开录音文件夹", "—", "退出 Tavrine" }));
     EXPECT_EQ(titled(m, "打开 Tavrine")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(titled(m, "退出 Tavrine")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -142,7 +144,8 @@ TEST_F(MenuBarMenuTest, FailedStartShowsItsMessageAndTheEarlierChannels)
             QString::fromStdString(s.statuses().at(id).message()) }));
 
     // A start that fails without an earlier runtime shows no channel line.
-    machine->injectFailure(SimFailure { SimFailure::Operation::createAggregate, HwStatus::unspecified, 0, 0, -1 });
+    machine->injectFailure(
+        SimFailure { SimFailure::Operation::createAggregate, HwStatus::unspecified, 0, 0, -1 });
     s.setClock(id, "");
     ASSERT_TRUE(s.statuses().at(id).isError());
     ASSERT_FALSE(s.runtimes().count(id));

@@ -60,7 +60,7 @@ TEST_F(ShellServicesTest, RelauncherGivesTheLockUpBeforeTheNewCopyStarts)
 TEST_F(ShellServicesTest, SigtermAndSigintQuitThroughTheEventLoop)
 {
     int quits = 0;
-    struct sigaction before {};
+    struct sigaction before { };
     ::sigaction(SIGTERM, nullptr, &before);
     {
         QuitSignals quitSignals([&] { ++quits; });
@@ -75,7 +75,7 @@ TEST_F(ShellServicesTest, SigtermAndSigintQuitThroughTheEventLoop)
             QTest::qWait(10);
         EXPECT_EQ(quits, 2);
     }
-    struct sigaction after {};
+    struct sigaction after { };
     ::sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler); // the previous handling is back
 }

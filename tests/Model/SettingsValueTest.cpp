@@ -42,8 +42,9 @@ TEST_F(SettingsValueTest, OnlyFiniteNumbersAndBooleansAreRead)
 TEST_F(SettingsValueTest, RebootFlagWrittenByHandReadsAsAbsentUnlessItIsABoolean)
 {
     const char* key = "bn_16ch_reboot_needed";
-    for (const auto& [stored, read] : std::vector<std::pair<QVariant, bool>> {
-             { QString("yes please"), false }, { QString("nan"), false }, { QString("true"), true }, { QString("1"), true } }) {
+    for (const auto& [stored, read] :
+        std::vector<std::pair<QVariant, bool>> { { QString("yes please"), false }, { QString("nan"), false },
+            { QString("true"), true }, { QString("1"), true } }) {
         QSettings().setValue(key, stored);
         EXPECT_EQ(DriverRebootFlag::stored(), read) << stored.toString().toStdString();
     }

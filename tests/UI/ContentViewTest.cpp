@@ -8,9 +8,9 @@
 #include "UI/DividerHandle.h"
 #include "UI/EmptyStateView.h"
 
-#include <QWindow>
 #include <QSettings>
 #include <QTest>
+#include <QWindow>
 
 #include <cmath>
 
@@ -76,8 +76,9 @@ TEST_F(ContentViewTest, StoredWidthIsClampedOnUseAndKeptUntilTheUserChangesIt)
         int shown;
     };
     // Anything that is not a finite number counts as no width at all.
-    const Case cases[] = { { QVariant(), 244 }, { 150.0, 200 }, { 600.0, 420 }, { 300.0, 300 },
-        { QString("wide"), 244 }, { QString("nan"), 244 }, { QString("inf"), 244 }, { QString("-inf"), 244 } };
+    const Case cases[]
+        = { { QVariant(), 244 }, { 150.0, 200 }, { 600.0, 420 }, { 300.0, 300 }, { QString("wide"), 244 },
+              { QString("nan"), 244 }, { QString("inf"), 244 }, { QString("-inf"), 244 } };
     auto& s = started();
     for (const auto& c : cases) {
         if (c.stored.isValid())
@@ -105,10 +106,12 @@ TEST_F(ContentViewTest, DragsOnTheGripFollowTheWidthTable)
         auto& v = viewOf(s);
         const auto steps = drag(c.translation);
         EXPECT_EQ(v.sidebarWidth(), c.width) << c.translation;
-        EXPECT_DOUBLE_EQ(storedWidth().toDouble(), c.translation == 0 ? 300.0 : double(c.width)) << c.translation;
+        EXPECT_DOUBLE_EQ(storedWidth().toDouble(), c.translation == 0 ? 300.0 : double(c.width))
+            << c.translation;
         // Every step is the start width plus the whole translation so far, never more or less.
         for (size_t i = 0; i < steps.size(); ++i) {
-            const int expected = int(std::clamp(300 + c.translation * int(i + 1) / int(steps.size()), 200, 420));
+            const int expected
+                = int(std::clamp(300 + c.translation * int(i + 1) / int(steps.size()), 200, 420));
             EXPECT_EQ(steps[i], expected) << c.translation << " step " << i;
         }
         EXPECT_EQ(gripCentre().x(), c.width);

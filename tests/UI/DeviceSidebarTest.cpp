@@ -188,7 +188,8 @@ TEST_F(DeviceSidebarTest, VolumeSliderSetsTheDeviceVolumeInMixerModeOnly)
     EXPECT_EQ(tapRow->volumeText()->text(), "—");
     EXPECT_EQ(tapRow->volumeLine()->toolTip(), "设备音量需要 BlackHole 混音模式");
     const double before = tapped.config(tapRow->id())->volume;
-    QTest::mouseClick(tapRow->volumeSlider(), Qt::LeftButton, {}, QPoint(tapRow->volumeSlider()->width() - 3, 5));
+    QTest::mouseClick(
+        tapRow->volumeSlider(), Qt::LeftButton, {}, QPoint(tapRow->volumeSlider()->width() - 3, 5));
     EXPECT_EQ(tapped.config(tapRow->id())->volume, before);
     saveShot(tappedBar, "sidebar-tap-mode");
 }

@@ -109,7 +109,8 @@ TEST_F(PresetMenuTest, WithoutScenesTheMenuOffersSavingUnderTheFirstName)
     EXPECT_EQ(menuButton.toolTip(), "预设 / 场景");
     QMenu& menu = open();
     EXPECT_EQ(entries(menu),
-        (std::vector<QString> { "切换预设", "还没有预设", "—", "保存当前为预设…", "—", "导出预设…", "导入预设…" }));
+        (std::vector<QString> {
+            "切换预设", "还没有预设", "—", "保存当前为预设…", "—", "导出预设…", "导入预设…" }));
     EXPECT_FALSE(titled(menu, "还没有预设")->isEnabled());
     saveShot(menu, "preset-menu-empty");
 
@@ -174,8 +175,9 @@ TEST_F(PresetMenuTest, OfferedNameIsNeverOneAlreadyTaken)
         std::vector<std::string> names;
         QString offered;
     };
-    const Case cases[] = { { {}, "预设 1" }, { { "甲", "乙" }, "预设 3" }, { { "预设 1", "预设 3" }, "预设 4" },
-        { { "预设 2", "预设 3", "预设 4" }, "预设 5" }, { { "预设 3" }, "预设 2" } };
+    const Case cases[]
+        = { { {}, "预设 1" }, { { "甲", "乙" }, "预设 3" }, { { "预设 1", "预设 3" }, "预设 4" },
+              { { "预设 2", "预设 3", "预设 4" }, "预设 5" }, { { "预设 3" }, "预设 2" } };
     for (const auto& c : cases) {
         std::vector<Preset> presets;
         for (const auto& n : c.names)
