@@ -65,6 +65,8 @@ public:
         vars["QT_QPA_PLATFORM"] = "offscreen";
         vars["TAVRINE_RECORDING_WORKSPACE"] = "1";
         vars["TAVRINE_SIM"] = "default";
+        // In the AddressSanitizer build the program's exit code includes the leak check.
+        vars["LSAN_OPTIONS"] = "suppressions=" TAVRINE_SOURCE_DIR "/tests/support/lsan.supp";
         std::vector<std::string> list;
         for (const auto& [k, v] : vars)
             list.push_back(k + "=" + v);

@@ -9,6 +9,13 @@
 #include <string>
 #include <unistd.h>
 
+// What support/lsan.supp says, for the test programs themselves: the font library's caches live as
+// long as the process and are no leak of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv)
 {
     setenv("TZ", "XYZ-14", 1);
