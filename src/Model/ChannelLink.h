@@ -11,6 +11,9 @@ struct ChannelLink {
     std::string key;
     int64_t channel = 0; // 0 the source's left channel, 1 its right
 
+    // The source channel a stored value means: a hand-written file may hold any number.
+    int side() const { return channel > 0 ? 1 : 0; }
+
     bool operator==(const ChannelLink&) const = default;
 };
 

@@ -153,13 +153,13 @@ WireOverlay::Scene WireOverlay::compose(
                 if (!src)
                     continue;
                 const bool fromDragged = isDragged(PortRef::Kind::source,
-                    [&](const PortRef& d) { return d.key == link.key && d.channel == link.channel; });
+                    [&](const PortRef& d) { return d.key == link.key && d.channel == link.side(); });
                 const bool disabled
                     = std::ranges::find(cfg.disabledSources, link.key) != cfg.disabledSources.end();
                 const QColor color = fromDragged ? Theme::white(0.1)
                     : disabled                   ? Theme::white(0.12)
                                                  : withOpacity(Theme::accent(), 0.7);
-                scene.links.push_back({ WireGeometry::sourceOutput(*src, int(link.channel)),
+                scene.links.push_back({ WireGeometry::sourceOutput(*src, link.side()),
                     WireGeometry::pairInput(*p, s), color });
             }
         }

@@ -261,3 +261,20 @@ TEST(WireShape, LeavesRightEntersFromTheLeftAndLoopsRoundBackwards)
         EXPECT_EQ(QPointF(path.elementAt(3)), c.b);
     }
 }
+
+TEST_F(WireOverlayTest, AHandWrittenLinkChannelBeyondTheIntRangeStillStartsAtItsSide)
+{
+    // Tunes' left channel feeds p0's right side; in the file it becomes 2^32 (still the right one).
+    auto saved = savedJson();
+    auto& tunesLink = saved.at(0).at("pairs").at(0).at("linksR").at(1);
+    ASSERT_EQ(tunesLink.at("key"), tunes);
+    tunesLink["channel"] = int64_t(1) << 32;
+    store.reset();
+    writeAppSupportFile(ModelFiles::configFileName, saved.dump());
+    makeStore(observedEngines(calls)).start();
+    openCanvas();
+    const auto& drawn = overlay().scene().links;
+    ASSERT_EQ(drawn.size(), 7u);
+    EXPECT_EQ(drawn[2].from, centreOf(PortIds::sourceOutput(tunes, 1)));
+    EXPECT_EQ(drawn[2].to, centreOf(PortIds::pairInput(p0, 1)));
+}
