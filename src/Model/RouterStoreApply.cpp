@@ -4,6 +4,7 @@
 #include "Audio/AudioSystem.h"
 #include "Audio/Log.h"
 #include "Audio/LogFormat.h"
+#include "Audio/MixerCallback.h"
 #include "Model/SourceCatalog.h"
 
 #include <algorithm>
@@ -11,9 +12,6 @@
 #include <limits>
 
 namespace {
-
-// The mixer's mix buffer holds four pairs (eight channels).
-constexpr size_t mixerPairLimit = 4;
 
 std::string pairsText(const VirtualDeviceConfig& config)
 {
@@ -103,7 +101,7 @@ void RouterStore::apply(const VirtualDeviceConfig& cfg)
         failApply(id, "至少需要一个来源");
         return;
     }
-    if (cfg.pairs.size() > mixerPairLimit) {
+    if (cfg.pairs.size() > size_t(MixerLimits::maxPairs)) {
         failApply(id, "最多 4 对声道（8 声道）");
         return;
     }

@@ -2,6 +2,7 @@
 #include "Model/RouterStore.h"
 
 #include "Audio/AudioSystem.h"
+#include "Audio/MixerCallback.h"
 #include "Model/MonitorVolume.h"
 
 #include <algorithm>
@@ -22,9 +23,6 @@ bool isLoopbackSink(const AudioDeviceInfo& d)
 {
     return d.name.find("BlackHole") != std::string::npos;
 }
-
-// The mixer's mix buffer holds four pairs; offering more would only end in an error status.
-constexpr int mixerPairLimit = 4;
 
 }
 
@@ -129,17 +127,18 @@ std::vector<MonitorSpec> RouterStore::monitorSpecs(const VirtualDeviceConfig& cf
     return specs;
 }
 
+// Offering more pairs than the mixer holds would only end in an error status.
 int RouterStore::maxPairs(const Uuid& id) const
 {
     const auto cfg = config(id);
     if (!cfg)
-        return mixerPairLimit;
+        return MixerLimits::maxPairs;
     const auto* sink = listedDevice(sinkUID(*cfg));
     if (!sink || !isLoopbackSink(*sink))
-        return mixerPairLimit;
+        return MixerLimits::maxPairs;
     const int channels = sink->inputChannels;
     const int pairs = channels >= 16 ? 8 : channels < 2 ? 1 : channels / 2;
-    return std::min(pairs, mixerPairLimit);
+    return std::min(pairs, MixerLimits::maxPairs);
 }
 
 std::optional<std::string> RouterStore::aggregateUID(const Uuid& id) const

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 namespace {
-ServiceSlot<Alerts> slot;
+ServiceSlot<Alerts> alertsSlot;
 }
 
 size_t RecordingAlerts::runModal(const AlertRequest& alert)
@@ -34,10 +34,10 @@ std::vector<AlertRequest> RecordingAlerts::shown() const
 
 Alerts& alerts()
 {
-    return slot.getOrInstall([] { return std::make_shared<RecordingAlerts>(); });
+    return alertsSlot.getOrInstall([] { return std::make_shared<RecordingAlerts>(); });
 }
 
 void installAlerts(std::shared_ptr<Alerts> newAlerts)
 {
-    slot.install(std::move(newAlerts));
+    alertsSlot.install(std::move(newAlerts));
 }

@@ -7,7 +7,7 @@
 #include <iterator>
 
 namespace {
-ServiceSlot<AppRelauncher> slot;
+ServiceSlot<AppRelauncher> appRelauncherSlot;
 }
 
 bool RecordingRelauncher::startNewInstance()
@@ -71,10 +71,10 @@ std::vector<std::string> SelfRelauncher::ownArguments()
 
 AppRelauncher& appRelauncher()
 {
-    return slot.getOrInstall([] { return std::make_shared<RecordingRelauncher>(); });
+    return appRelauncherSlot.getOrInstall([] { return std::make_shared<RecordingRelauncher>(); });
 }
 
 void installAppRelauncher(std::shared_ptr<AppRelauncher> relauncher)
 {
-    slot.install(std::move(relauncher));
+    appRelauncherSlot.install(std::move(relauncher));
 }

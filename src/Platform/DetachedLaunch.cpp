@@ -23,6 +23,13 @@ size_t readFully(int fd, void* into, size_t size)
     return got;
 }
 
+// What the children report through the pipe. The middle child and the program write one record
+// each, in no fixed order; a record is far below the size a pipe writes in one piece.
+struct Report {
+    enum Kind : int { programID, execError } kind;
+    int value;
+};
+
 void writeFully(int fd, const void* from, size_t size)
 {
     const char* bytes = static_cast<const char*>(from);
@@ -50,7 +57,7 @@ LaunchResult launchDetached(const std::string& executable, const std::vector<std
         args.push_back(const_cast<char*>(executable.c_str()));
     args.push_back(nullptr);
 
-    // The grandchild's pid, then its errno when exec fails; the pipe closes on a successful exec.
+    // The grandchild's pid and, when exec fails, its errno; the pipe closes on a successful exec.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return { 0, std::strerror(errno) };
@@ -71,20 +78,30 @@ LaunchResult launchDetached(const std::string& executable, const std::vector<std
         if (program < 0)
             ::_exit(1);
         if (program > 0) {
-            writeFully(report[1], &program, sizeof program);
+            const Report started { Report::programID, program };
+            writeFully(report[1], &started, sizeof started);
             ::_exit(0);
         }
         ::execv(executable.c_str(), args.data());
-        const int error = errno;
-        writeFully(report[1], &error, sizeof error);
+        const Report failed { Report::execError, errno };
+        writeFully(report[1], &failed, sizeof failed);
         ::_exit(127);
     }
 
     ::close(report[1]);
     pid_t program = 0;
     int error = 0;
-    const bool gotPID = readFully(report[0], &program, sizeof program) == sizeof program;
-    const bool failed = readFully(report[0], &error, sizeof error) == sizeof error;
+    bool gotPID = false, failed = false;
+    Report r;
+    while (readFully(report[0], &r, sizeof r) == sizeof r) {
+        if (r.kind == Report::programID) {
+            gotPID = true;
+            program = r.value;
+        } else {
+            failed = true;
+            error = r.value;
+        }
+    }
     ::close(report[0]);
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) { }

@@ -4,7 +4,7 @@
 
 namespace {
 
-ServiceSlot<FilePanels> slot;
+ServiceSlot<FilePanels> filePanelsSlot;
 
 std::optional<std::filesystem::path> nextAnswer(std::deque<std::optional<std::filesystem::path>>& answers)
 {
@@ -67,10 +67,10 @@ std::vector<OpenPanelRequest> ScriptedFilePanels::openRequests() const
 
 FilePanels& filePanels()
 {
-    return slot.getOrInstall([] { return std::make_shared<CancellingFilePanels>(); });
+    return filePanelsSlot.getOrInstall([] { return std::make_shared<CancellingFilePanels>(); });
 }
 
 void installFilePanels(std::shared_ptr<FilePanels> panels)
 {
-    slot.install(std::move(panels));
+    filePanelsSlot.install(std::move(panels));
 }

@@ -3,25 +3,25 @@
 #include "Platform/ServiceSlot.h"
 
 namespace {
-ServiceSlot<HardwareLayer> slot;
+ServiceSlot<HardwareLayer> hardwareSlot;
 }
 
 HardwareLayer& hardware()
 {
-    HardwareLayer* layer = slot.get();
+    HardwareLayer* layer = hardwareSlot.get();
     if (!layer) {
         ensurePlatformServices();
-        layer = slot.get();
+        layer = hardwareSlot.get();
     }
     return *layer;
 }
 
 void installHardware(std::shared_ptr<HardwareLayer> layer)
 {
-    slot.install(std::move(layer));
+    hardwareSlot.install(std::move(layer));
 }
 
 std::shared_ptr<HardwareLayer> currentHardware()
 {
-    return slot.shared();
+    return hardwareSlot.shared();
 }

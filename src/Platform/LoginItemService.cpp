@@ -4,15 +4,15 @@
 #include "Platform/XdgAutostart.h"
 
 namespace {
-ServiceSlot<LoginItemService> slot;
+ServiceSlot<LoginItemService> loginItemServiceSlot;
 }
 
 LoginItemService& loginItemService()
 {
-    return slot.getOrInstall([] { return std::make_shared<XdgAutostart>(); });
+    return loginItemServiceSlot.getOrInstall([] { return std::make_shared<XdgAutostart>(); });
 }
 
 void installLoginItemService(std::shared_ptr<LoginItemService> service)
 {
-    slot.install(std::move(service));
+    loginItemServiceSlot.install(std::move(service));
 }

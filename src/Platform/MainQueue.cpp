@@ -5,7 +5,7 @@
 
 namespace {
 
-std::mutex mutex;
+std::mutex queueMutex;
 MainQueue::Poster poster;
 std::deque<MainQueue::Work> pending;
 
@@ -13,13 +13,13 @@ std::deque<MainQueue::Work> pending;
 
 void MainQueue::install(Poster newPoster)
 {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(queueMutex);
     poster = std::move(newPoster);
 }
 
 bool MainQueue::hasPoster()
 {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(queueMutex);
     return bool(poster);
 }
 
@@ -27,7 +27,7 @@ void MainQueue::post(Work work)
 {
     Poster current;
     {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(queueMutex);
         if (!poster) {
             pending.push_back(std::move(work));
             return;
@@ -43,7 +43,7 @@ int MainQueue::runPending()
     for (;;) {
         Work work;
         {
-            std::lock_guard lock(mutex);
+            std::lock_guard lock(queueMutex);
             if (pending.empty())
                 return ran;
             work = std::move(pending.front());

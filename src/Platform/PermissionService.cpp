@@ -4,15 +4,15 @@
 #include "Platform/SimulatedPermissions.h"
 
 namespace {
-ServiceSlot<PermissionService> slot;
+ServiceSlot<PermissionService> permissionServiceSlot;
 }
 
 PermissionService& permissionService()
 {
-    return slot.getOrInstall([] { return std::make_shared<SimulatedPermissions>(); });
+    return permissionServiceSlot.getOrInstall([] { return std::make_shared<SimulatedPermissions>(); });
 }
 
 void installPermissionService(std::shared_ptr<PermissionService> service)
 {
-    slot.install(std::move(service));
+    permissionServiceSlot.install(std::move(service));
 }

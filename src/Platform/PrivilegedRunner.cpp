@@ -4,15 +4,15 @@
 #include "Platform/SimulatedPrivilegedRunner.h"
 
 namespace {
-ServiceSlot<PrivilegedRunner> slot;
+ServiceSlot<PrivilegedRunner> privilegedRunnerSlot;
 }
 
 PrivilegedRunner& privilegedRunner()
 {
-    return slot.getOrInstall([] { return std::make_shared<SimulatedPrivilegedRunner>(); });
+    return privilegedRunnerSlot.getOrInstall([] { return std::make_shared<SimulatedPrivilegedRunner>(); });
 }
 
 void installPrivilegedRunner(std::shared_ptr<PrivilegedRunner> runner)
 {
-    slot.install(std::move(runner));
+    privilegedRunnerSlot.install(std::move(runner));
 }

@@ -3,17 +3,17 @@
 #include "Platform/ServiceSlot.h"
 
 namespace {
-ServiceSlot<ProcessLauncher> slot;
+ServiceSlot<ProcessLauncher> processLauncherSlot;
 }
 
 ProcessLauncher& processLauncher()
 {
-    if (!slot.get())
+    if (!processLauncherSlot.get())
         ensurePlatformServices();
-    return *slot.get();
+    return *processLauncherSlot.get();
 }
 
 void installProcessLauncher(std::shared_ptr<ProcessLauncher> launcher)
 {
-    slot.install(std::move(launcher));
+    processLauncherSlot.install(std::move(launcher));
 }

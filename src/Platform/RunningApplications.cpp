@@ -3,17 +3,17 @@
 #include "Platform/ServiceSlot.h"
 
 namespace {
-ServiceSlot<RunningApplications> slot;
+ServiceSlot<RunningApplications> runningApplicationsSlot;
 }
 
 RunningApplications& runningApplications()
 {
-    if (!slot.get())
+    if (!runningApplicationsSlot.get())
         ensurePlatformServices();
-    return *slot.get();
+    return *runningApplicationsSlot.get();
 }
 
 void installRunningApplications(std::shared_ptr<RunningApplications> applications)
 {
-    slot.install(std::move(applications));
+    runningApplicationsSlot.install(std::move(applications));
 }

@@ -6,13 +6,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace {
-constexpr PropertyAddress devicesAddress { fourCC("dev#") };
-constexpr PropertyAddress processesAddress { fourCC("prs#") };
-constexpr PropertyAddress defaultOutputAddress { fourCC("dOut") };
-constexpr PropertyAddress playingAddress { fourCC("pir?") };
-}
-
 SimulatedMachine::SimulatedMachine(const SimProfile& profile, SimClockMode mode)
     : mode_(mode)
     , sampleRate_(profile.sampleRate)

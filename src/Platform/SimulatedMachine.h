@@ -172,6 +172,12 @@ public:
 private:
     using Lock = std::unique_lock<std::mutex>;
     using Changes = std::vector<SimChange>;
+    // The changes the machine announces.
+    static constexpr PropertyAddress devicesAddress { fourCC("dev#") };
+    static constexpr PropertyAddress processesAddress { fourCC("prs#") };
+    static constexpr PropertyAddress defaultOutputAddress { fourCC("dOut") };
+    static constexpr PropertyAddress playingAddress { fourCC("pir?") };
+    static constexpr PropertyAddress runningAddress { fourCC("goin") };
     // Where the samples of one stream of a device come from or go to.
     struct Route {
         ObjectID stream = 0;

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr PropertyAddress devicesAddress { fourCC("dev#") };
-
 struct AggregateRequest {
     std::string name, uid, master;
     bool isPrivate = false, tapAutostart = false;

@@ -6,11 +6,6 @@
 
 namespace {
 
-constexpr PropertyAddress runningAddress { fourCC("goin") };
-constexpr PropertyAddress playingAddress { fourCC("pir?") };
-constexpr PropertyAddress processesAddress { fourCC("prs#") };
-constexpr PropertyAddress devicesAddress { fourCC("dev#") };
-
 // The callback this thread is running, so that a callback may stop itself without waiting for itself.
 thread_local const SimIOProc* callingProc = nullptr;
 

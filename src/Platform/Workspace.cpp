@@ -5,7 +5,7 @@
 #include <cctype>
 
 namespace {
-ServiceSlot<Workspace> slot;
+ServiceSlot<Workspace> workspaceSlot;
 }
 
 bool RecordingWorkspace::openURL(const std::string& url)
@@ -49,12 +49,12 @@ std::vector<std::filesystem::path> RecordingWorkspace::revealedFiles() const
 
 Workspace& workspace()
 {
-    return slot.getOrInstall([] { return std::make_shared<RecordingWorkspace>(); });
+    return workspaceSlot.getOrInstall([] { return std::make_shared<RecordingWorkspace>(); });
 }
 
 void installWorkspace(std::shared_ptr<Workspace> newWorkspace)
 {
-    slot.install(std::move(newWorkspace));
+    workspaceSlot.install(std::move(newWorkspace));
 }
 
 bool isAbsoluteURL(const std::string& text)

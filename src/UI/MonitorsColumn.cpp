@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace {
-QString anchorOf(const Uuid& monitorID) { return "mon:" + QString::fromStdString(monitorID.string()); }
+QString monitorAnchor(const Uuid& monitorID) { return "mon:" + QString::fromStdString(monitorID.string()); }
 }
 
 MonitorsColumn::MonitorsColumn(CanvasView& canvas, QWidget* parent)
@@ -59,7 +59,7 @@ void MonitorsColumn::sync(const VirtualDeviceConfig& cfg)
         if (std::ranges::find(ids, monitorID) != ids.end())
             continue; // one card per identity
         ids.push_back(monitorID);
-        order.push_back(anchorOf(monitorID));
+        order.push_back(monitorAnchor(monitorID));
         auto* card = static_cast<MonitorCard*>(cards_->find(order.back()));
         if (!card) {
             card = new MonitorCard(canvas_.portDrag(), QString::fromStdString(monitorID.string()), this);
@@ -97,7 +97,7 @@ void MonitorsColumn::updateLevels()
 
 MonitorCard* MonitorsColumn::card(const Uuid& monitorID) const
 {
-    return static_cast<MonitorCard*>(cards_->find(anchorOf(monitorID)));
+    return static_cast<MonitorCard*>(cards_->find(monitorAnchor(monitorID)));
 }
 
 std::vector<MonitorCard*> MonitorsColumn::cards() const

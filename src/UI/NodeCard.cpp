@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int padding = 11;
+constexpr int cardPadding = 11;
 constexpr double radius = 9;
 
 QColor blend(const QColor& a, const QColor& b, double t)
@@ -23,7 +23,7 @@ NodeCard::NodeCard(QWidget* parent)
     , body_(new QVBoxLayout(this))
     , fade_(new HoverFade(this, 0.12))
 {
-    body_->setContentsMargins(padding, padding, padding, padding);
+    body_->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     body_->setSpacing(0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

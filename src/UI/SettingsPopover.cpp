@@ -20,7 +20,7 @@
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qtext(const std::string& s) { return QString::fromStdString(s); }
 
 QFont titleFont() { return Fonts::system(11, QFont::DemiBold); }
 QFont hintFont() { return Fonts::system(9.5); }
@@ -50,7 +50,7 @@ QHBoxLayout* switchRow(QWidget* label, ToggleSwitch* toggle)
 // The path with the home folder written as "~".
 QString abbreviated(const std::filesystem::path& path)
 {
-    const QString text = qs(path.string());
+    const QString text = qtext(path.string());
     const QString home = QDir::homePath();
     if (!home.isEmpty() && home != "/" && (text == home || text.startsWith(home + "/")))
         return "~" + text.mid(home.size());
@@ -190,7 +190,7 @@ void SettingsPopover::refreshClockEntries()
     for (const auto& d : devices) {
         uids.push_back(d.uid);
         // A device with inputs would mix its microphone into the clocked device.
-        names << qs(d.name) + (d.inputChannels >= 1 ? "（含输入，不推荐）" : "");
+        names << qtext(d.name) + (d.inputChannels >= 1 ? "（含输入，不推荐）" : "");
     }
     QStringList shown;
     for (int i = 0; i < clockPicker_->count(); ++i)
@@ -221,7 +221,7 @@ void SettingsPopover::refresh()
 
     launchSwitch_->setOn(store.launchAtLogin());
     if (const auto& message = store.launchAtLoginMessage()) {
-        launchNote_->setText(qs(*message));
+        launchNote_->setText(qtext(*message));
         launchNote_->setFont(Fonts::system(9));
         launchNote_->setColor(SystemColors::orange());
     } else {
@@ -235,5 +235,5 @@ void SettingsPopover::refresh()
     split_->setEnabled(cfg->allSourceKeys().size() >= 2);
 
     const auto uid = store.aggregateUID(canvas_.configID());
-    uidLabel_->setText(uid ? qs(*uid) : QString("—"));
+    uidLabel_->setText(uid ? qtext(*uid) : QString("—"));
 }

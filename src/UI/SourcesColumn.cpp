@@ -16,7 +16,7 @@
 
 namespace {
 
-bool contains(const std::vector<std::string>& list, const std::string& key)
+bool listed(const std::vector<std::string>& list, const std::string& key)
 {
     return std::ranges::find(list, key) != list.end();
 }
@@ -79,7 +79,7 @@ void SourcesColumn::syncCards(const VirtualDeviceConfig& cfg)
         in.subtitle = item.subtitle;
         in.icon = item.icon;
         in.isActive = item.isActive;
-        in.isOn = !contains(cfg.disabledSources, key);
+        in.isOn = !listed(cfg.disabledSources, key);
         in.systemBound = key == SourceKey::systemGlobal;
         in.onToggle = [&store, id, key] { store.toggleSourceEnabled(id, key); };
         in.onRemove = [&store, id, key] { store.removeSource(id, key); };
@@ -108,7 +108,7 @@ void SourcesColumn::syncSuggestions(const VirtualDeviceConfig& cfg)
     for (const auto& option : canvas_.store().availableSources()) {
         if (suggestedKeys_.size() == size_t(maxSuggestions))
             break;
-        if (option.isPlaying && !contains(cfg.sources, option.key)) {
+        if (option.isPlaying && !listed(cfg.sources, option.key)) {
             suggestions_[suggestedKeys_.size()]->setName(QString::fromStdString(option.name));
             suggestedKeys_.push_back(option.key);
         }
@@ -141,7 +141,7 @@ std::vector<PortDot::MenuEntry> SourcesColumn::sourcePortMenu(
     std::vector<PortDot::MenuEntry> items;
     for (size_t i = 0; i < cfg.pairs.size(); ++i) {
         const auto& pair = cfg.pairs[i];
-        const bool on = contains(pair.sourceKeys(), key);
+        const bool on = listed(pair.sourceKeys(), key);
         const Uuid id = cfg.id;
         const Uuid pairID = pair.id;
         items.emplace_back((on ? QStringLiteral("✓ ") : QString()) + pairTitle(i),
@@ -154,7 +154,7 @@ MenuItem SourcesColumn::sourceMenuEntry(
     RouterStore& store, const VirtualDeviceConfig& cfg, const std::string& key, const QString& title)
 {
     const Uuid id = cfg.id;
-    const bool added = contains(cfg.sources, key);
+    const bool added = listed(cfg.sources, key);
     const auto mark = [](bool on) { return on ? QStringLiteral("checkmark") : QStringLiteral("plus"); };
     if (cfg.pairs.size() == 1) {
         if (added)
@@ -164,7 +164,7 @@ MenuItem SourcesColumn::sourceMenuEntry(
     std::vector<MenuItem> perPair;
     for (size_t i = 0; i < cfg.pairs.size(); ++i) {
         const Uuid pairID = cfg.pairs[i].id;
-        const bool linked = contains(cfg.pairs[i].sourceKeys(), key);
+        const bool linked = listed(cfg.pairs[i].sourceKeys(), key);
         if (added)
             perPair.push_back(MenuItem::button(
                 pairTitle(i), [&store, id, pairID, key] { store.toggleSource(id, pairID, key); }, mark(linked)));

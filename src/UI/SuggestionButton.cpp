@@ -9,11 +9,11 @@
 #include <QPainter>
 
 namespace {
-constexpr int padX = 9;
-constexpr int padY = 6;
-constexpr int gap = 6;
-QFont labelFont() { return Fonts::system(9.5); }
-int symbolSide() { return SymbolButton::symbolSide(9); }
+constexpr int suggestionPadX = 9;
+constexpr int suggestionPadY = 6;
+constexpr int suggestionGap = 6;
+QFont suggestionFont() { return Fonts::system(9.5); }
+int suggestionSymbolSide() { return SymbolButton::symbolSide(9); }
 }
 
 SuggestionButton::SuggestionButton(const QString& name, QWidget* parent)
@@ -35,9 +35,9 @@ void SuggestionButton::setName(const QString& name)
 
 QSize SuggestionButton::sizeHint() const
 {
-    const QFontMetrics fm(labelFont());
-    return { symbolSide() + gap + fm.horizontalAdvance(text()) + 2 * padX,
-        qMax(symbolSide(), fm.height()) + 2 * padY };
+    const QFontMetrics fm(suggestionFont());
+    return { suggestionSymbolSide() + suggestionGap + fm.horizontalAdvance(text()) + 2 * suggestionPadX,
+        qMax(suggestionSymbolSide(), fm.height()) + 2 * suggestionPadY };
 }
 
 void SuggestionButton::paintEvent(QPaintEvent*)
@@ -54,13 +54,13 @@ void SuggestionButton::paintEvent(QPaintEvent*)
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 
-    const int side = symbolSide();
-    const QRect inner = rect().adjusted(padX, padY, -padX, -padY);
+    const int side = suggestionSymbolSide();
+    const QRect inner = rect().adjusted(suggestionPadX, suggestionPadY, -suggestionPadX, -suggestionPadY);
     Symbols::paint(p, "plus.circle.fill", QRectF(inner.left(), inner.center().y() - side / 2.0 + 0.5, side, side),
         Theme::accent());
-    p.setFont(labelFont());
+    p.setFont(suggestionFont());
     p.setPen(Theme::accent());
-    const QRect textRect = inner.adjusted(side + gap, 0, 0, 0);
+    const QRect textRect = inner.adjusted(side + suggestionGap, 0, 0, 0);
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight, textRect.width()));
+        QFontMetrics(suggestionFont()).elidedText(text(), Qt::ElideRight, textRect.width()));
 }

@@ -32,7 +32,7 @@ ChannelRecorder::~ChannelRecorder()
     hardware().destroyIOProc(device_, proc_);
 }
 
-double toneAmplitude(const std::vector<float>& samples, double frequency, double sampleRate)
+double measuredAmplitude(const std::vector<float>& samples, double frequency, double sampleRate)
 {
     if (samples.empty())
         return 0;

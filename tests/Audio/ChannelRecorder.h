@@ -25,4 +25,4 @@ private:
 };
 
 // Amplitude of the sine component at `frequency` (single-bin DFT).
-double toneAmplitude(const std::vector<float>& samples, double frequency, double sampleRate = 48000);
+double measuredAmplitude(const std::vector<float>& samples, double frequency, double sampleRate = 48000);

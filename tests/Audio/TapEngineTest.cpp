@@ -76,8 +76,8 @@ TEST_F(TapEngineTest, TwoApplicationsInTwoPairsReachSeparateChannelsOfThePublicD
     for (int c = 0; c < 4; ++c) {
         SCOPED_TRACE(c);
         const bool firstPair = c < 2;
-        EXPECT_GT(toneAmplitude(channels[c], firstPair ? 440 : 880), present);
-        EXPECT_LT(toneAmplitude(channels[c], firstPair ? 880 : 440), absent);
+        EXPECT_GT(measuredAmplitude(channels[c], firstPair ? 440 : 880), present);
+        EXPECT_LT(measuredAmplitude(channels[c], firstPair ? 880 : 440), absent);
     }
 
     const DeliveryLevels levels = engine->deliveryLevels();
@@ -119,12 +119,12 @@ TEST_F(TapEngineTest, WholeSystemTapCarriesEveryPlayingApplicationButTheProgram)
         machine->step(20);
         ASSERT_EQ(listener.channels().size(), 2u);
         for (const auto& channel : listener.channels()) {
-            EXPECT_GT(toneAmplitude(channel, 440), present);
-            EXPECT_GT(toneAmplitude(channel, 880), present);
+            EXPECT_GT(measuredAmplitude(channel, 440), present);
+            EXPECT_GT(measuredAmplitude(channel, 880), present);
             if (c.programHeard)
-                EXPECT_GT(toneAmplitude(channel, 3000), present);
+                EXPECT_GT(measuredAmplitude(channel, 3000), present);
             else
-                EXPECT_LT(toneAmplitude(channel, 3000), absent);
+                EXPECT_LT(measuredAmplitude(channel, 3000), absent);
         }
         const TapDescription tap = hardwareSeen->taps().back();
         EXPECT_TRUE(tap.exclusive);
@@ -177,10 +177,10 @@ TEST_F(TapEngineTest, PairsMixTheirApplicationsAndMayShareThem)
     ChannelRecorder listener(result.aggregateID);
     machine->step(20);
     ASSERT_EQ(listener.channels().size(), 6u);
-    EXPECT_GT(toneAmplitude(listener.channels()[0], 440), present);
-    EXPECT_GT(toneAmplitude(listener.channels()[0], 880), present);
+    EXPECT_GT(measuredAmplitude(listener.channels()[0], 440), present);
+    EXPECT_GT(measuredAmplitude(listener.channels()[0], 880), present);
     for (size_t c = 2; c < 6; ++c)
-        EXPECT_GT(toneAmplitude(listener.channels()[c], 440), present);
+        EXPECT_GT(measuredAmplitude(listener.channels()[c], 440), present);
 }
 
 TEST_F(TapEngineTest, MuteKeepsTappedApplicationsOffTheSpeakers)
@@ -202,7 +202,7 @@ TEST_F(TapEngineTest, MuteKeepsTappedApplicationsOffTheSpeakers)
     {
         ChannelRecorder listener(muted.aggregateID);
         EXPECT_EQ(speakersHeard().audibleFrames, 0u);
-        EXPECT_GT(toneAmplitude(listener.channels()[0], 440), present); // still reaches the device
+        EXPECT_GT(measuredAmplitude(listener.channels()[0], 440), present); // still reaches the device
     }
 
     engine->stop();
@@ -216,7 +216,7 @@ TEST_F(TapEngineTest, MuteKeepsTappedApplicationsOffTheSpeakers)
     EXPECT_TRUE(machine->isProcessMuted(chatter));
     ChannelRecorder listener(everything.aggregateID);
     EXPECT_EQ(speakersHeard().audibleFrames, 0u);
-    EXPECT_GT(toneAmplitude(listener.channels()[0], 880), present);
+    EXPECT_GT(measuredAmplitude(listener.channels()[0], 880), present);
 }
 
 TEST_F(TapEngineTest, FailedStartsLeaveNothingBehindAndNameNoDevice)

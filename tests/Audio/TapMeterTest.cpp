@@ -9,13 +9,13 @@
 namespace {
 
 // A buffer list that owns its samples; a stream given as an empty vector has no data pointer.
-struct Buffers {
+struct TapBuffers {
     std::vector<std::vector<float>> samples;
     std::vector<uint32_t> channels;
     std::unique_ptr<std::byte[]> storage;
     AudioBufferList* list = nullptr;
 
-    Buffers(std::vector<std::vector<float>> s, std::vector<uint32_t> c)
+    TapBuffers(std::vector<std::vector<float>> s, std::vector<uint32_t> c)
         : samples(std::move(s))
         , channels(std::move(c))
         , storage(new std::byte[audioBufferListSize(uint32_t(samples.size()))])
@@ -35,7 +35,7 @@ struct Buffers {
 TEST(TapMeter, MeasuresLeftAndRightOfEachBufferWithData)
 {
     // Stereo: left 0.5 / -0.5, right constant 0.25. Mono: 0.6 only. Missing data: skipped.
-    Buffers in({ { 0.5f, 0.25f, -0.5f, 0.25f }, {}, { 0.6f, -0.6f, 0.6f } }, { 2, 2, 1 });
+    TapBuffers in({ { 0.5f, 0.25f, -0.5f, 0.25f }, {}, { 0.6f, -0.6f, 0.6f } }, { 2, 2, 1 });
     const TapMeterReading r = measureTapInputs(in.list);
     ASSERT_EQ(r.count, 4u);
     EXPECT_FLOAT_EQ(r.levels[0], 0.5f);
@@ -67,7 +67,7 @@ TEST(TapMeter, EdgeCases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Buffers in(c.samples, c.channels);
+        TapBuffers in(c.samples, c.channels);
         const TapMeterReading r = measureTapInputs(in.list);
         EXPECT_EQ(r.count, c.count);
         EXPECT_EQ(r.frames, c.frames);

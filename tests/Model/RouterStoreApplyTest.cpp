@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr const char* tunes = "/Applications/Tunes.app";
-constexpr const char* chatter = "/Applications/Chatter.app";
-
 VirtualDeviceConfig routing(const std::vector<std::string>& keys)
 {
     VirtualDeviceConfig c;

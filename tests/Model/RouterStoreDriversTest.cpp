@@ -28,7 +28,6 @@ namespace {
 
 const std::string default2ch = "BlackHole2ch_UID";
 const std::string usbInterface = "USBAudioInterface:0001";
-const std::string speakers = "BuiltInSpeakerDevice";
 const std::string cancelled = "execution error: User canceled. (-128)";
 
 std::string repeated(const std::string& piece, int times)

@@ -6,10 +6,6 @@
 
 namespace {
 
-const std::string tunes = "/Applications/Tunes.app";
-const std::string chatter = "/Applications/Chatter.app";
-const std::string speakers = "BuiltInSpeakerDevice";
-
 // What an edit does to the running engine.
 enum class Effect {
     restart, // saved, engine started again with the new plan

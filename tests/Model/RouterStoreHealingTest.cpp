@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* tunes = "/Applications/Tunes.app";
-
 std::vector<ObjectID> sorted(std::vector<ObjectID> ids)
 {
     std::ranges::sort(ids);
@@ -194,8 +192,9 @@ TEST_F(RouterStoreHealingTest, DeviceThatNeverAppearsIsRebuiltEverLessOftenButFo
         advance(2);
         if (engines->made != made)
             rebuiltAt.push_back(refresh);
-        if (refresh >= 3)
+        if (refresh >= 3) {
             ASSERT_EQ(s.statuses().at(first).label(), "启动中…") << "refresh " << refresh;
+        }
     }
     ASSERT_GE(rebuiltAt.size(), 8u);
     std::vector<int> gaps { rebuiltAt.front() };

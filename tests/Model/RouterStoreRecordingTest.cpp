@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* tunes = "/Applications/Tunes.app"; // plays 440 Hz at 0.3
 constexpr const char* firstName = "Tavrine 20260301T090507.wav"; // the manual clock's date
 
 VirtualDeviceConfig routing(const std::string& name, const std::string& sinkUID = "")

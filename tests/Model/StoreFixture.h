@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FakeEngine.h"
+#include "support/DefaultMachine.h"
 
 #include "Audio/AppPaths.h"
 #include "Audio/AudioSystem.h"

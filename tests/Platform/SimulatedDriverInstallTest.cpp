@@ -15,14 +15,14 @@ using namespace simtest;
 
 namespace {
 
-struct Ended {
+struct RunnerEnded {
     int status = -1;
     std::string output;
 };
 
-Ended runAndWait(SimulatedPrivilegedRunner& runner, const std::vector<std::string>& arguments)
+RunnerEnded runAndWait(SimulatedPrivilegedRunner& runner, const std::vector<std::string>& arguments)
 {
-    auto promise = std::make_shared<std::promise<Ended>>();
+    auto promise = std::make_shared<std::promise<RunnerEnded>>();
     auto ended = promise->get_future();
     const auto failure
         = runner.run("/usr/bin/osascript", arguments, [promise](int status, std::string output) {
@@ -117,16 +117,16 @@ TEST(SimulatedDriverInstall, RunnerInstallsWhatItRecognisesAndRunsNothing)
     std::filesystem::permissions(brew, std::filesystem::perms(0755));
 
     SimulatedPrivilegedRunner runner(std::chrono::milliseconds(0));
-    Ended copied = runAndWait(runner, administrator("/bin/bash " + script.string()));
+    RunnerEnded copied = runAndWait(runner, administrator("/bin/bash " + script.string()));
     EXPECT_EQ(copied.status, 0);
     EXPECT_NE(m->deviceID("BlackHole16ch_UID"), 0u);
 
-    Ended brewed = runAndWait(runner, administrator(brew.string() + " install --cask blackhole-2ch"));
+    RunnerEnded brewed = runAndWait(runner, administrator(brew.string() + " install --cask blackhole-2ch"));
     EXPECT_EQ(brewed.status, 0);
     EXPECT_FALSE(brewed.output.empty());
     EXPECT_NE(m->deviceID("BlackHole2ch_UID"), 0u);
 
-    Ended other = runAndWait(runner, administrator("/sbin/reboot"));
+    RunnerEnded other = runAndWait(runner, administrator("/sbin/reboot"));
     EXPECT_NE(other.status, 0);
     EXPECT_FALSE(std::filesystem::exists(marker));
 
@@ -150,7 +150,7 @@ TEST(SimulatedDriverInstall, RunnerAnswersAsScripted)
 
     SimulatedPrivilegedRunner runner(std::chrono::milliseconds(0));
     runner.scriptAnswer({ 1, "execution error: User canceled. (-128)" });
-    Ended cancelled = runAndWait(runner, command);
+    RunnerEnded cancelled = runAndWait(runner, command);
     EXPECT_EQ(cancelled.status, 1);
     EXPECT_EQ(cancelled.output, "execution error: User canceled. (-128)");
     EXPECT_EQ(m->deviceID("BlackHole2ch_UID"), 0u);

@@ -26,12 +26,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
-namespace {
-const std::string tunes = "/Applications/Tunes.app";
-const std::string chatter = "/Applications/Chatter.app";
-const std::string speakers = "BuiltInSpeakerDevice";
-}
-
 class CanvasLook : public CanvasFixture { };
 
 TEST_F(CanvasLook, WholeCanvasWithTwoApplicationsTheSystemTwoPairsAndAMonitor)

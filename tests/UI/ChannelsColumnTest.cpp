@@ -16,12 +16,6 @@
 
 #include <QLabel>
 
-namespace {
-const std::string tunes = "/Applications/Tunes.app";
-const std::string chatter = "/Applications/Chatter.app";
-const std::string wholeSystem = SourceKey::systemGlobal;
-}
-
 class ChannelsColumnTest : public CanvasFixture {
 protected:
     void SetUp() override

@@ -14,8 +14,6 @@ namespace {
 
 using PortRef = PortLinking::PortRef;
 
-const std::string tunes = "/Applications/Tunes.app";
-const std::string chatter = "/Applications/Chatter.app";
 
 ChannelPair& pairOf(VirtualDeviceConfig& cfg, const Uuid& id)
 {

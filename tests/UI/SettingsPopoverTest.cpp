@@ -20,8 +20,6 @@
 
 namespace {
 
-const std::string tunes = "/Applications/Tunes.app";
-
 // A login item the system refuses to register.
 class RefusingLoginItems : public LoginItemService {
 public:

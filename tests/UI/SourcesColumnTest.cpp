@@ -20,10 +20,6 @@
 #include <algorithm>
 
 namespace {
-const std::string tunes = "/Applications/Tunes.app";
-const std::string chatter = "/Applications/Chatter.app";
-const std::string wholeSystem = SourceKey::systemGlobal;
-const std::string speakers = "BuiltInSpeakerDevice";
 
 bool planHas(const EngineCalls& calls, const std::string& key)
 {

@@ -11,8 +11,6 @@
 
 namespace {
 
-const std::string tunes = "/Applications/Tunes.app";
-const std::string chatter = "/Applications/Chatter.app";
 const std::string global = SourceKey::systemGlobal;
 
 QColor faded(QColor c, double opacity)
