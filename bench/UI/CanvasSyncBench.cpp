@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 // The store's meter publication as its tick makes it, with levels of our choosing.
 struct RouterStoreProbe {
@@ -75,7 +76,8 @@ struct Bench {
         canvas = std::make_unique<CanvasView>(*store, id);
         canvas->resize(1300, 900);
         canvas->show();
-        QTest::qWaitForWindowExposed(canvas.get());
+        if (!QTest::qWaitForWindowExposed(canvas.get()))
+            throw std::runtime_error("the window never showed");
         QCoreApplication::processEvents();
     }
     ~Bench()

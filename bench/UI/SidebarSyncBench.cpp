@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 // The store's meter publication for every device at once, with levels of our choosing.
 struct RouterStoreProbe {
@@ -48,7 +49,8 @@ struct Bench {
         sidebar = std::make_unique<DeviceSidebar>(*store);
         sidebar->resize(244, 900);
         sidebar->show();
-        QTest::qWaitForWindowExposed(sidebar.get());
+        if (!QTest::qWaitForWindowExposed(sidebar.get()))
+            throw std::runtime_error("the window never showed");
         QCoreApplication::processEvents();
     }
     ~Bench()

@@ -137,7 +137,7 @@ TEST(SimProfile, FilesThatAreNoRegularFilesRefuseTheProfileWithoutBlocking)
     const fs::path fifo = folder / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-    for (const std::string odd : { (folder / "dir.wav").string(), std::string("/dev/zero"), fifo.string() }) {
+    for (const std::string& odd : { (folder / "dir.wav").string(), std::string("/dev/zero"), fifo.string() }) {
         SCOPED_TRACE(odd);
         const std::string path = writeFile("odd-signal.json",
             R"({"devices": [], "processes": [{"pid": 7, "playing": true, "signal": {"type": "wav", "path": ")" + odd

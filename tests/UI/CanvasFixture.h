@@ -85,8 +85,9 @@ protected:
         QTest::mouseMove(menu, at);
         QTest::mouseClick(menu, Qt::LeftButton, {}, at);
         settle();
-        if (sub)
+        if (sub) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return sub && sub->isVisible(); }, 2000));
+        }
         return sub;
     }
 
