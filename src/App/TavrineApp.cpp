@@ -79,6 +79,7 @@ void TavrineApp::showTrayIcon(RouterStore& store)
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return; // the window's "Tavrine" menu holds the same items
+    window_->appMenu()->menuAction()->setVisible(false);
     trayMenu_ = std::make_unique<MenuBarMenu>(
         store, [this] { window_->bringToFront(); }, &TavrineApp::quit);
     tray_ = new QSystemTrayIcon(Symbols::icon(QStringLiteral("waveform.circle"), Qt::white, 22), this);

@@ -32,7 +32,7 @@ BannerStrip::BannerStrip(const Look& look, const QString& title, const QString& 
 
     row->addStretch(1);
     buttons_ = new QHBoxLayout;
-    buttons_->setSpacing(8);
+    buttons_->setSpacing(10);
     row->addLayout(buttons_);
     row->setAlignment(buttons_, align);
 }

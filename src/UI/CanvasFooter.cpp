@@ -101,8 +101,9 @@ CanvasFooter::CanvasFooter(CanvasView& canvas, QWidget* parent)
     row->addWidget(hintItem("cursorarrow.click.2", QStringLiteral("右键圆点选择接哪一路混音")), 0, Qt::AlignVCenter);
     row->addWidget(hintItem("plus.circle", QStringLiteral("右上角 + 添加来源或监听")), 0, Qt::AlignVCenter);
 
-    // Spacing lies only between visible items, so the gap of at least 12 needs no more.
-    row->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::MinimumExpanding));
+    // A gap of at least 12 with the row's spacing on both sides; the layout puts spacing only
+    // between the items either side of a spacer, once.
+    row->addSpacerItem(new QSpacerItem(12 + 16, 0, QSizePolicy::MinimumExpanding));
 
     auto* state = new QWidget(this);
     auto* line = new QHBoxLayout(state);

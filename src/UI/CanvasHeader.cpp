@@ -189,6 +189,8 @@ bool CanvasHeader::eventFilter(QObject* watched, QEvent* event)
             endRename();
         }
     }
+    if (watched == window() && event->type() == QEvent::WindowStateChange && !window()->isMinimized())
+        openWaitingMessage();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -233,7 +235,13 @@ void CanvasHeader::restartTicks()
 void CanvasHeader::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // A message waiting from before this canvas existed shows once the button is on screen.
+    openWaitingMessage();
+}
+
+void CanvasHeader::openWaitingMessage()
+{
+    // A message waiting from before this canvas existed, or from while its window was hidden or
+    // minimised, shows once the button is on screen.
     if (!recordingPopover_ && canvas_.store().recordingMessage())
         QTimer::singleShot(0, this, [this] {
             if (isVisible() && !recordingPopover_)
@@ -250,6 +258,12 @@ void CanvasHeader::messageChanged()
         return;
     }
     if (!recordingPopover_) {
+        // A popup over a hidden or minimised window would take the input with nothing behind it;
+        // the message waits for the header to be shown again.
+        if (!isVisible() || window()->isMinimized()) {
+            window()->installEventFilter(this);
+            return;
+        }
         recordingPopover_ = new RecordingPopover(canvas_.store(), this);
         recordingPopover_->setAttribute(Qt::WA_DeleteOnClose);
         // Dismissing the popover clears the message, so the next one opens it again.

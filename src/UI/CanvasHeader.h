@@ -56,6 +56,7 @@ private:
     void configChanged();
     void recordingChanged();
     void messageChanged();
+    void openWaitingMessage();
     void beginRename();
     void endRename();
     void restartTicks();

@@ -71,7 +71,7 @@ void CanvasView::showGainInfo()
     gainInfo_ = new GainInfoPopover(*this, this);
     gainInfo_->setAttribute(Qt::WA_DeleteOnClose);
     // Hangs on the whole canvas area, its arrow on the area's bottom edge.
-    gainInfo_->showAt(area_, Popover::Edge::above);
+    gainInfo_->showAt(area_, Popover::Edge::below);
 }
 
 void CanvasView::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Theme::panel()); }

@@ -1,5 +1,6 @@
 #include "UI/ColumnHeader.h"
 
+#include "UI/ElidedLabel.h"
 #include "UI/Fonts.h"
 #include "UI/StyledLabel.h"
 #include "UI/SystemColors.h"
@@ -11,7 +12,7 @@
 ColumnHeader::ColumnHeader(const QString& title, QWidget* addControl, QWidget* parent)
     : QWidget(parent)
     , title_(new StyledLabel(title, Fonts::system(12.5, QFont::DemiBold), SystemColors::label(), this))
-    , subtitle_(new StyledLabel({}, Fonts::system(9.5), Theme::textDim(), this))
+    , subtitle_(new ElidedLabel(Fonts::system(9.5), Theme::textDim(), Qt::ElideRight, this))
     , addControl_(addControl)
 {
     auto* stack = new QVBoxLayout(this);
@@ -26,7 +27,7 @@ ColumnHeader::ColumnHeader(const QString& title, QWidget* addControl, QWidget* p
         top->addWidget(addControl_, 0, Qt::AlignBottom);
     }
     stack->addLayout(top);
-    // One line at most: a long subtitle is cut, never wrapped.
+    // One line at most: a long subtitle ends in an ellipsis, never wraps.
     subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     stack->addWidget(subtitle_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class ElidedLabel;
 class QLabel;
 
 class ColumnHeader : public QWidget {
@@ -19,6 +20,6 @@ public:
 
 private:
     QLabel* title_;
-    QLabel* subtitle_;
+    ElidedLabel* subtitle_;
     QWidget* addControl_;
 };

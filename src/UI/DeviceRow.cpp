@@ -116,7 +116,8 @@ DeviceRow::DeviceRow(RouterStore& store, const VirtualDeviceConfig& cfg, QWidget
     auto* nameLine = new QHBoxLayout;
     nameLine->setSpacing(6);
     nameLine->addWidget(name_);
-    nameLine->addSpacerItem(new QSpacerItem(2, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    // At least 2 with the line's spacing on both sides (the layout adds it once around a spacer).
+    nameLine->addSpacerItem(new QSpacerItem(2 + 6, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     nameLine->addWidget(pill_);
     nameLine->addWidget(deleteButton_);
     auto* texts = new QVBoxLayout;

@@ -1,5 +1,6 @@
 #include "UI/MenuItem.h"
 
+#include "UI/Fonts.h"
 #include "UI/Symbols.h"
 
 #include <QMenu>
@@ -11,7 +12,14 @@ MenuItem MenuItem::button(QString title, std::function<void()> action, QString s
     return { Kind::action, std::move(title), std::move(symbol), std::move(action), {} };
 }
 
-MenuItem MenuItem::textLine(QString title) { return { Kind::text, std::move(title), {}, {}, {} }; }
+MenuItem MenuItem::textLine(QString title, double points)
+{
+    MenuItem line;
+    line.kind = Kind::text;
+    line.title = std::move(title);
+    line.textPoints = points;
+    return line;
+}
 
 MenuItem MenuItem::header(QString title) { return { Kind::section, std::move(title), {}, {}, {} }; }
 
@@ -44,9 +52,13 @@ void MenuItem::fill(QMenu& menu, const std::vector<MenuItem>& items)
             });
             break;
         }
-        case Kind::text:
-            menu.addAction(shown(item.title))->setEnabled(false);
+        case Kind::text: {
+            auto* a = menu.addAction(shown(item.title));
+            a->setEnabled(false);
+            if (item.textPoints > 0)
+                a->setFont(Fonts::system(item.textPoints));
             break;
+        }
         case Kind::section:
             menu.addSection(shown(item.title));
             break;

@@ -18,9 +18,10 @@ struct MenuItem {
     QString symbol; // none when empty
     std::function<void()> action;
     std::vector<MenuItem> children; // of a submenu
+    double textPoints = 0; // a text line's own font size; 0 keeps the menu's
 
     static MenuItem button(QString title, std::function<void()> action, QString symbol = {});
-    static MenuItem textLine(QString title);
+    static MenuItem textLine(QString title, double points = 0);
     static MenuItem header(QString title);
     static MenuItem divider();
     static MenuItem submenu(QString title, std::vector<MenuItem> children, QString symbol = {});

@@ -55,7 +55,7 @@ MonitorCard::MonitorCard(PortDragCoordinator* portDrag, const QString& monitorID
     auto* warn = new QHBoxLayout(warning_);
     warn->setContentsMargins(0, 0, 0, 0);
     warn->setSpacing(5);
-    warn->addWidget(new SymbolLabel("exclamationmark.triangle.fill", 8, warningColor(), warning_), 0, Qt::AlignTop);
+    warn->addWidget(new SymbolLabel("exclamationmark.triangle.fill", 8, warningColor(), warning_), 0, Qt::AlignVCenter);
     auto* text = new StyledLabel(
         QStringLiteral("当前出口不支持监听（会回授），装 BlackHole 后可用"), Fonts::system(8.5), warningColor(), warning_);
     text->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "UI/PairCard.h"
 
+#include "Model/SourceCatalog.h"
 #include "Model/SourceKey.h"
 #include "UI/CardHeader.h"
 #include "UI/ChannelRow.h"
@@ -55,10 +56,7 @@ QString PairCard::displayName(const std::string& key, const std::vector<SourceOp
     if (offered != sources.end())
         return QString::fromStdString(offered->name);
     // The last path component without its extension.
-    QString last = QString::fromStdString(key);
-    last = last.mid(last.lastIndexOf('/') + 1);
-    const int dot = last.lastIndexOf('.');
-    return dot > 0 ? last.left(dot) : last;
+    return QString::fromStdString(SourceCatalog::bundleFileName(key));
 }
 
 QString PairCard::title() const

@@ -35,7 +35,7 @@ std::vector<MenuItem> PresetMenu::items()
     RouterStore& store = store_;
     for (const Preset& preset : store_.presets())
         list.push_back(MenuItem::submenu(QString::fromStdString(preset.name),
-            { MenuItem::textLine(QString::fromStdString(preset.summary())), MenuItem::divider(),
+            { MenuItem::textLine(QString::fromStdString(preset.summary()), 10), MenuItem::divider(),
                 MenuItem::button(QStringLiteral("应用"), [&store, preset] { store.applyPreset(preset); }),
                 MenuItem::button(QStringLiteral("用当前配置覆盖"),
                     [&store, name = preset.name] { store.savePreset(name); }),

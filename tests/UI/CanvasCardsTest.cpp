@@ -192,6 +192,7 @@ TEST_F(CanvasCards, PairCardNamesItsChannelsAndSumsUpItsSources)
     card.setInputs(in);
     EXPECT_EQ(card.summaryLabel()->text(), "Tunes Player");
     EXPECT_EQ(PairCard::displayName("input:USB:0001", offered), "input:USB:0001");
+    EXPECT_EQ(PairCard::displayName("/Applications/Hand Written.app/", offered), "Hand Written");
     EXPECT_EQ(card.inDot(0)->id(), "pairIn:P:0");
     EXPECT_EQ(card.outDot(1)->id(), "pairOut:P:1");
 }

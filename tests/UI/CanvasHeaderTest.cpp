@@ -237,6 +237,30 @@ TEST_F(CanvasHeaderTest, ATapModeDeviceRefusesAndEveryPressOpensThePopoverAgain)
     EXPECT_EQ(header().recordingPopover()->message(), "需要混音模式才能录音");
 }
 
+TEST_F(CanvasHeaderTest, AMessageForAHiddenOrMinimisedWindowWaitsUntilItIsShown)
+{
+    showCanvas("no-loopback");
+    for (const bool minimised : { false, true }) {
+        SCOPED_TRACE(minimised);
+        if (minimised)
+            canvas->showMinimized();
+        else
+            canvas->hide();
+        settle();
+        store->setRecordingMessage("已保存 test.wav");
+        settle();
+        EXPECT_FALSE(header().recordingPopover());
+
+        canvas->showNormal();
+        settle();
+        RecordingPopover* popover = header().recordingPopover();
+        ASSERT_TRUE(popover);
+        EXPECT_TRUE(popover->isVisible());
+        EXPECT_EQ(popover->message(), "已保存 test.wav");
+        clickOutside(popover);
+    }
+}
+
 TEST_F(CanvasHeaderTest, ElapsedTimeIsMinutesAndSecondsWithoutHours)
 {
     struct Case {
