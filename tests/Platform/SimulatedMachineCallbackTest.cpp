@@ -11,10 +11,13 @@ using namespace simtest;
 
 namespace {
 
-std::shared_ptr<SimulatedMachine> realTime()
+std::shared_ptr<SimulatedMachine> realTime(bool silentApplications = false)
 {
     SimProfile p = *SimProfile::builtin("default");
     p.bufferFrames = 64; // short cycles make races likely
+    if (silentApplications)
+        for (auto& process : p.processes)
+            process.playing = false;
     return std::make_shared<SimulatedMachine>(p, SimClockMode::realTime);
 }
 
@@ -166,9 +169,9 @@ TEST(SimulatedMachineCallbacks, RestartingTheAudioServiceEndsEveryCallbackOfTheP
 
 TEST(SimulatedMachineCallbacks, InRealTimeALoopbackNeverDoublesWhatOneWriterWrote)
 {
-    auto m = realTime();
-    m->setProcessPlaying(501, false);
-    m->setProcessPlaying(502, false);
+    // Silent from the first cycle: the clock runs from construction on, and a cycle with the
+    // playing applications would reach the speakers before the test could pause them.
+    auto m = realTime(true);
     nlohmann::json description
         = { { "name", "Writer" }, { "uid", "writer" }, { "master", "BlackHole2ch_UID" },
               { "subdevices", { { { "uid", "BlackHole2ch_UID" }, { "drift", false } } } } };
