@@ -2,21 +2,16 @@
 // monitor) and a config change (one link toggled), on a canvas of 8 sources, 8 pairs and 4
 // monitors shown offscreen. A meter tick only sets meter values and repaints them; a config change
 // updates every card in place. Both are printed from one run.
-#include "Audio/AppPaths.h"
+#include "UiBench.h"
+
 #include "Audio/SteppedMachine.h" // tests/Audio
-#include "Model/ManualClock.h"
-#include "Model/ModelFiles.h"
-#include "Model/RouterStore.h"
 #include "Model/SourceKey.h"
 #include "UI/CanvasArea.h"
 #include "UI/CanvasView.h"
 
-#include <QApplication>
-#include <QTest>
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 // The store's meter publication as its tick makes it, with levels of our choosing.
@@ -63,22 +58,14 @@ VirtualDeviceConfig benchDevice()
 struct Bench {
     explicit Bench(bool withCanvas = true)
         : machine(audiotest::installStepped("blackhole-16ch"))
+        , store(uibench::startedStore({ benchDevice() }))
+        , id(store->configs().front().id)
     {
-        ModelFiles::saveConfigs(AppPaths::appSupport() / ModelFiles::configFileName, { benchDevice() });
-        RouterStore::Options options;
-        options.clock = std::make_shared<ManualClock>();
-        options.arguments = std::vector<std::string> { "tavrine" };
-        store = std::make_unique<RouterStore>(std::move(options));
-        store->start();
-        id = store->configs().front().id;
         if (!withCanvas)
             return;
         canvas = std::make_unique<CanvasView>(*store, id);
-        canvas->resize(1300, 900);
-        canvas->show();
-        if (!QTest::qWaitForWindowExposed(canvas.get()))
+        if (!uibench::showExposed(*canvas, { 1300, 900 }))
             throw std::runtime_error("the window never showed");
-        QCoreApplication::processEvents();
     }
     ~Bench()
     {
@@ -131,26 +118,3 @@ void configChange(benchmark::State& state)
 
 BENCHMARK(meterTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(configChange)->Unit(benchmark::kMicrosecond)->ArgName("canvas")->Arg(1)->Arg(0);
-
-int main(int argc, char** argv)
-{
-    // A home of its own: the store writes its files there.
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "tavrine-bench-XXXXXX").string();
-    const fs::path root = mkdtemp(pattern.data());
-    for (const char* sub : { "home", "config", "tmp" })
-        fs::create_directories(root / sub);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-    return 0;
-}

@@ -2,21 +2,18 @@
 // the real store on a stepped simulated machine, the device's canvas, real mouse events.
 // The release runs the whole path (hit test, store edit, saved file, engine restart); the goal is
 // under 20 ms.
+#include "UiBench.h"
+
 #include "Audio/MixerTestRig.h"
-#include "Model/ManualClock.h"
-#include "Model/RouterStore.h"
 #include "UI/CanvasArea.h"
 #include "UI/CanvasView.h"
 #include "UI/PortDot.h"
 #include "UI/PortDragCoordinator.h"
 #include "UI/PortIds.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTest>
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace {
 
@@ -25,11 +22,8 @@ const std::string tunes = "/Applications/Tunes.app";
 void dropToRunningLink(benchmark::State& state)
 {
     auto machine = audiotest::installStepped("default");
-    RouterStore::Options options;
-    options.clock = std::make_shared<ManualClock>();
-    options.arguments = std::vector<std::string> { "tavrine" };
-    RouterStore store(std::move(options));
-    store.start();
+    const auto started = uibench::startedStore();
+    RouterStore& store = *started;
     const Uuid id = store.configs().front().id;
     const Uuid pair = store.configs().front().pairs.front().id;
     // Tunes has a card but feeds nothing; the pair is empty.
@@ -38,13 +32,10 @@ void dropToRunningLink(benchmark::State& state)
     store.toggleSource(id, pair, tunes);
 
     CanvasView canvas(store, id);
-    canvas.resize(1200, 820);
-    canvas.show();
-    if (!QTest::qWaitForWindowExposed(&canvas)) {
+    if (!uibench::showExposed(canvas, { 1200, 820 })) {
         state.SkipWithError("the canvas was never shown");
         return;
     }
-    QCoreApplication::processEvents();
 
     PortDot* from = nullptr;
     for (auto* d : canvas.findChildren<PortDot*>())
@@ -85,26 +76,3 @@ void dropToRunningLink(benchmark::State& state)
 }
 
 BENCHMARK(dropToRunningLink)->Unit(benchmark::kMillisecond)->Iterations(40);
-
-int main(int argc, char** argv)
-{
-    // A home of its own: the store writes its files there.
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "tavrine-bench-XXXXXX").string();
-    const fs::path root = mkdtemp(pattern.data());
-    for (const char* sub : { "home", "config", "tmp" })
-        fs::create_directories(root / sub);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-    return 0;
-}

@@ -3,19 +3,14 @@
 // device's volume changed), each with the sidebar shown offscreen and, for the config change, also
 // without it so that the sidebar's share shows. A meter tick sets the level bars and builds no
 // widget; both numbers come from one run.
-#include "Audio/AppPaths.h"
+#include "UiBench.h"
+
 #include "Audio/SteppedMachine.h" // tests/Audio
-#include "Model/ManualClock.h"
-#include "Model/ModelFiles.h"
-#include "Model/RouterStore.h"
 #include "UI/DeviceSidebar.h"
 
-#include <QApplication>
-#include <QTest>
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 // The store's meter publication for every device at once, with levels of our choosing.
@@ -31,27 +26,24 @@ namespace {
 
 constexpr int deviceCount = 8;
 
+std::vector<VirtualDeviceConfig> devices()
+{
+    std::vector<VirtualDeviceConfig> list(deviceCount);
+    for (int i = 0; i < deviceCount; ++i)
+        list[size_t(i)].name = "Device " + std::to_string(i + 1);
+    return list;
+}
+
 struct Bench {
     explicit Bench(bool withSidebar)
         : machine(audiotest::installStepped("default"))
+        , store(uibench::startedStore(devices()))
     {
-        std::vector<VirtualDeviceConfig> devices(deviceCount);
-        for (int i = 0; i < deviceCount; ++i)
-            devices[size_t(i)].name = "Device " + std::to_string(i + 1);
-        ModelFiles::saveConfigs(AppPaths::appSupport() / ModelFiles::configFileName, devices);
-        RouterStore::Options options;
-        options.clock = std::make_shared<ManualClock>();
-        options.arguments = std::vector<std::string> { "tavrine" };
-        store = std::make_unique<RouterStore>(std::move(options));
-        store->start();
         if (!withSidebar)
             return;
         sidebar = std::make_unique<DeviceSidebar>(*store);
-        sidebar->resize(244, 900);
-        sidebar->show();
-        if (!QTest::qWaitForWindowExposed(sidebar.get()))
+        if (!uibench::showExposed(*sidebar, { 244, 900 }))
             throw std::runtime_error("the window never showed");
-        QCoreApplication::processEvents();
     }
     ~Bench()
     {
@@ -104,26 +96,3 @@ void configChange(benchmark::State& state)
 
 BENCHMARK(meterTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(configChange)->Unit(benchmark::kMicrosecond)->ArgName("sidebar")->Arg(1)->Arg(0);
-
-int main(int argc, char** argv)
-{
-    // A home of its own: the store writes its files there.
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "tavrine-bench-XXXXXX").string();
-    const fs::path root = mkdtemp(pattern.data());
-    for (const char* sub : { "home", "config", "tmp" })
-        fs::create_directories(root / sub);
-    setenv("HOME", (root / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-    return 0;
-}

@@ -171,7 +171,7 @@ MixerSetup DeviceEngine::planMix(const std::vector<SourceSpec>& sources, const s
     const auto plan = [&](const std::vector<LinkSpec>& links) {
         std::vector<MixLink> planned;
         for (const LinkSpec& link : links) {
-            const int c = link.channel > 0 ? 1 : 0;
+            const int c = link.side();
             if (const auto slot = inputSlots.find(link.key); slot != inputSlots.end()) {
                 planned.push_back(MixLink::input(slot->second, c));
                 continue;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -106,13 +105,8 @@ void RouterStore::apply(const VirtualDeviceConfig& cfg)
         return;
     }
 
-    // A stored channel may be any whole number; only its side matters, so a value past the engine's
-    // range saturates instead of wrapping (2^32 must stay the right channel).
-    const auto linkSpec = [](const ChannelLink& link) {
-        return LinkSpec { link.key,
-            int(std::clamp<int64_t>(
-                link.channel, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())) };
-    };
+    // A stored channel may be any whole number; only its side matters (2^32 stays the right one).
+    const auto linkSpec = [](const ChannelLink& link) { return LinkSpec { link.key, link.side() }; };
     std::vector<PairSpec> pairs;
     for (const auto& pair : cfg.pairs) {
         PairSpec spec { pair.id, {}, {} };

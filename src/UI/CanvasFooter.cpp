@@ -16,12 +16,7 @@
 
 namespace {
 
-QColor warningInk()
-{
-    QColor c = SystemColors::orange();
-    c.setAlphaF(0.9f);
-    return c;
-}
+QColor warningInk() { return Theme::withOpacity(SystemColors::orange(), 0.9); }
 
 }
 

@@ -82,8 +82,14 @@ void ContentView::applySidebarWidth()
     // Place the grip at once so that the next move of a drag finds it over the line.
     if (layout())
         layout()->activate();
-    handle_->setGeometry(width - DividerHandle::thickness / 2, 0, DividerHandle::thickness, height());
+    placeHandle(width);
     update();
+}
+
+// The grip is centred on the line at the sidebar's right edge.
+void ContentView::placeHandle(int sidebarWidth)
+{
+    handle_->setGeometry(sidebarWidth - DividerHandle::thickness / 2, 0, DividerHandle::thickness, height());
 }
 
 void ContentView::showSelection()
@@ -115,6 +121,5 @@ void ContentView::paintEvent(QPaintEvent*)
 void ContentView::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    handle_->setGeometry(
-        sidebar_->width() - DividerHandle::thickness / 2, 0, DividerHandle::thickness, height());
+    placeHandle(sidebar_->width());
 }

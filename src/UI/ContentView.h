@@ -43,6 +43,7 @@ protected:
 private:
     void setSidebarWidth(double width);
     void applySidebarWidth();
+    void placeHandle(int sidebarWidth);
     void showSelection();
 
     RouterStore& store_;

@@ -261,20 +261,11 @@ void DeviceRow::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor fill;
     if (isSelected()) {
-        fill = Theme::accent();
-        fill.setAlphaF(0.16f);
+        p.setBrush(Theme::withOpacity(Theme::accent(), 0.16));
+        p.setPen(QPen(Theme::withOpacity(Theme::accent(), 0.35), 1));
     } else {
-        fill = Theme::hover();
-        fill.setAlphaF(float(fill.alphaF() * hover_->amount()));
-    }
-    p.setBrush(fill);
-    if (isSelected()) {
-        QColor outline = Theme::accent();
-        outline.setAlphaF(0.35f);
-        p.setPen(QPen(outline, 1));
-    } else {
+        p.setBrush(Theme::withOpacity(Theme::hover(), Theme::hover().alphaF() * hover_->amount()));
         p.setPen(Qt::NoPen);
     }
     p.drawRoundedRect(r, 8, 8);

@@ -18,12 +18,7 @@
 #include <algorithm>
 
 namespace {
-QColor warningColor()
-{
-    QColor c = SystemColors::orange();
-    c.setAlphaF(0.9f);
-    return c;
-}
+QColor warningColor() { return Theme::withOpacity(SystemColors::orange(), 0.9); }
 }
 
 MonitorCard::MonitorCard(PortDragCoordinator* portDrag, const QString& monitorID, QWidget* parent)

@@ -20,5 +20,7 @@ const QColor& hover();
 QColor white(double opacity);
 // Black at the given opacity.
 QColor black(double opacity);
+// The colour with its opacity replaced.
+QColor withOpacity(QColor color, double opacity);
 
 }

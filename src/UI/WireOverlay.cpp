@@ -19,12 +19,6 @@ namespace {
 
 using PortRef = PortLinking::PortRef;
 
-QColor withOpacity(QColor c, double opacity)
-{
-    c.setAlphaF(float(opacity));
-    return c;
-}
-
 const QRectF* rectOf(const std::map<QString, QRectF>& rects, const QString& key)
 {
     auto it = rects.find(key);
@@ -158,7 +152,7 @@ WireOverlay::Scene WireOverlay::compose(
                     = std::ranges::find(cfg.disabledSources, link.key) != cfg.disabledSources.end();
                 const QColor color = fromDragged ? Theme::white(0.1)
                     : disabled                   ? Theme::white(0.12)
-                                                 : withOpacity(Theme::accent(), 0.7);
+                                                 : Theme::withOpacity(Theme::accent(), 0.7);
                 scene.links.push_back({ WireGeometry::sourceOutput(*src, link.side()),
                     WireGeometry::pairInput(*p, s), color });
             }
@@ -171,8 +165,8 @@ WireOverlay::Scene WireOverlay::compose(
 
     if (drag.origin()) {
         if (const QRectF* f = rectOf(drag.frames, *drag.origin())) {
-            const QColor color = drag.moveMode() ? withOpacity(SystemColors::orange(), 0.95)
-                                                 : withOpacity(Theme::accent(), 0.9);
+            const QColor color = drag.moveMode() ? Theme::withOpacity(SystemColors::orange(), 0.95)
+                                                 : Theme::withOpacity(Theme::accent(), 0.9);
             scene.preview = Wire { f->center(), drag.point(), color };
             if (const auto hit = canvas_.linking()->hitPort(drag.point()))
                 scene.targetRing = hit->second.center();
@@ -194,7 +188,7 @@ WireOverlay::Scene WireOverlay::compose(
             const bool fromDragged = isDragged(PortRef::Kind::monitorIn,
                 [&](const PortRef& d) { return d.id == monitor.id && d.channel == side; });
             const QColor color = fromDragged ? Theme::white(0.1)
-                : monitor.enabled            ? withOpacity(Theme::accent(), 0.75)
+                : monitor.enabled            ? Theme::withOpacity(Theme::accent(), 0.75)
                                              : Theme::white(0.15);
             scene.routes.push_back(
                 { WireGeometry::pairOutput(*p, int(f % 2)), WireGeometry::monitorInput(*m, side), color });

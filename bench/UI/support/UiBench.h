@@ -1,0 +1,22 @@
+// What the editor benchmarks share: a started store on the installed simulated machine and a
+// widget shown offscreen. Each benchmark program runs in a home of its own (UiBenchMain.cpp).
+#pragma once
+
+#include "Model/RouterStore.h"
+
+#include <QSize>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace uibench {
+
+// A started store; the devices, when given, are saved first where it reads them at start.
+std::unique_ptr<RouterStore> startedStore(const std::vector<VirtualDeviceConfig>& devices = {});
+
+// Shows the widget at that size and lets it paint; false when it was never shown.
+bool showExposed(QWidget& widget, QSize size);
+
+}
