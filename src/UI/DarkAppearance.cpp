@@ -1,5 +1,7 @@
 #include "UI/DarkAppearance.h"
 
+#include "UI/Fonts.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyleFactory>
@@ -46,6 +48,8 @@ void apply(QApplication& app)
 {
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setPalette(palette());
+    // Menus, dialogs and standard buttons in the editor's font, with real weights for Chinese.
+    app.setFont(Fonts::preferCjk(app.font()));
 }
 
 }
