@@ -85,8 +85,9 @@ CanvasArea::CanvasArea(CanvasView& canvas, QWidget* parent)
         columnRow->addWidget(column, 0, Qt::AlignTop);
     columnRow->addStretch(1);
     stack->addLayout(columnRow);
-    // The spacing of 14 on both sides of an empty item is not laid out, so the gap keeps its 20.
-    stack->addSpacerItem(new QSpacerItem(0, 20, QSizePolicy::Minimum, QSizePolicy::MinimumExpanding));
+    // At least 20 between the stack's spacing of 14 on either side; the layout puts that spacing
+    // only once around a spacer, so the spacer holds the other 14.
+    stack->addSpacerItem(new QSpacerItem(0, 14 + 20, QSizePolicy::Minimum, QSizePolicy::MinimumExpanding));
     stack->addWidget(footer_);
 
     overlay_ = new WireOverlay(canvas_, content_);

@@ -1,8 +1,10 @@
 #include "UI/DarkAppearance.h"
 
+#include "UI/EditorStyle.h"
+#include "UI/Fonts.h"
+
 #include <QApplication>
 #include <QPalette>
-#include <QStyleFactory>
 
 namespace DarkAppearance {
 
@@ -44,8 +46,10 @@ QPalette palette()
 
 void apply(QApplication& app)
 {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new EditorStyle);
     app.setPalette(palette());
+    // Menus, dialogs and standard buttons in the editor's font, with real weights for Chinese.
+    app.setFont(Fonts::preferCjk(app.font()));
 }
 
 }

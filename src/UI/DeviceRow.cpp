@@ -116,8 +116,9 @@ DeviceRow::DeviceRow(RouterStore& store, const VirtualDeviceConfig& cfg, QWidget
     auto* nameLine = new QHBoxLayout;
     nameLine->setSpacing(6);
     nameLine->addWidget(name_);
-    // At least 2 with the line's spacing on both sides (the layout adds it once around a spacer).
-    nameLine->addSpacerItem(new QSpacerItem(2 + 6, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    // At least 2 with the line's spacing on both sides: the layout adds the spacing once around a
+    // spacer, and a merely expanding spacer would give up its width to a long name.
+    nameLine->addSpacerItem(new QSpacerItem(6 + 2, 0, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
     nameLine->addWidget(pill_);
     nameLine->addWidget(deleteButton_);
     auto* texts = new QVBoxLayout;
@@ -229,6 +230,11 @@ bool DeviceRow::hovering() const
 QString DeviceRow::shownName() const
 {
     return name_->shownText();
+}
+
+QWidget* DeviceRow::nameLabel() const
+{
+    return name_;
 }
 
 void DeviceRow::confirmDelete()

@@ -44,6 +44,7 @@ public:
 
     // Parts, for tests.
     QWidget* selectArea() const { return selectArea_; }
+    QWidget* nameLabel() const;
     OnPill* pill() const { return pill_; }
     SymbolButton* deleteButton() const { return deleteButton_; }
     MeterBar* meter() const { return meter_; }

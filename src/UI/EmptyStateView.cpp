@@ -29,7 +29,11 @@ EmptyStateView::EmptyStateView(RouterStore& store, QWidget* parent)
     explanation->setWordWrap(true);
     explanation->setAlignment(Qt::AlignHCenter);
     explanation->setMaximumWidth(explanationWidth);
-    explanation->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    // Its height follows the lines at its width; without that flag the layout keeps the height of
+    // the label's own guess at a width, a line more than the text needs here.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    explanation->setSizePolicy(policy);
     explanation_ = explanation;
 
     newDevice_

@@ -54,7 +54,11 @@ MonitorCard::MonitorCard(PortDragCoordinator* portDrag, const QString& monitorID
     auto* text = new StyledLabel(
         QStringLiteral("当前出口不支持监听（会回授），装 BlackHole 后可用"), Fonts::system(8.5), warningColor(), warning_);
     text->setWordWrap(true);
-    text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // As tall as its lines at the card's width (a size policy set after the wrapping would drop
+    // that and keep the label's guess of two lines).
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    text->setSizePolicy(policy);
     warn->addWidget(text, 1);
     warning_->hide();
     body()->addWidget(warning_);

@@ -235,12 +235,14 @@ namespace {
         return merge({ pen(frame, 1.7), pen(line(12, 5, 12, 19), 1.7) });
     }
 
+    // Eight dashes with flat ends and gaps nearly as long as they are: at the 15 points the symbol
+    // is shown at, narrower gaps (or round ends reaching into them) blur into a solid ring.
     Shape dashedRing()
     {
         QPainterPath p;
-        for (int i = 0; i < 12; ++i)
-            p.addPath(arc(12, 12, 9.5, i * 30 + 6, 18));
-        return pen(p, 1.8);
+        for (int i = 0; i < 8; ++i)
+            p.addPath(arc(12, 12, 9.5, i * 45 + 12, 24));
+        return pen(p, 1.8, Qt::FlatCap);
     }
 
     Shape infoMark()

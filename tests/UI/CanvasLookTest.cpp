@@ -19,6 +19,7 @@
 #include "UI/NodeAnchors.h"
 #include "UI/PortDragCoordinator.h"
 #include "UI/SourcesColumn.h"
+#include "UI/StyledLabel.h"
 #include "UI/TextButton.h"
 #include "UI/VolumeRow.h"
 #include "UI/WireOverlay.h"
@@ -146,6 +147,59 @@ TEST_F(CanvasLook, ManyPairsScrollWhileCardRectanglesStayInContentCoordinates)
     const QPointF global = dot->mapToGlobal(QPointF(8, 8));
     EXPECT_EQ(canvas->portDrag()->toCanvas(global), QPointF(dot->mapTo(area().content(), QPoint(8, 8))));
     EXPECT_GT(area().overlay()->height(), area().viewport()->height()); // the overlay covers it all
+}
+
+TEST_F(CanvasLook, TheFooterKeepsFortyEightBelowTheTallestColumn)
+{
+    auto& s = started("blackhole-16ch");
+    const Uuid device = s.configs().front().id;
+    for (int i = 0; i < 4; ++i)
+        s.addPair(device);
+    s.addMonitor(device, speakers); // with the footer's warning, its tallest item
+    show(s, { 1200, 480 });
+    const auto bottomOf
+        = [&](QWidget* column) { return column->mapTo(area().content(), QPoint(0, column->height())).y(); };
+    const int columns
+        = std::max({ bottomOf(area().sources()), bottomOf(area().channels()), bottomOf(area().monitors()) });
+    ASSERT_GT(columns, area().viewport()->height()); // the columns, not the window, set the height
+    ASSERT_TRUE(area().footer()->warning()->isVisible());
+    // The stack's 14, the spacer's 20 and the stack's 14 again.
+    EXPECT_GE(area().footer()->y() - columns, 48);
+    EXPECT_EQ(area().content()->height() - (area().footer()->y() + area().footer()->height()), 12);
+    area().verticalScrollBar()->setValue(area().verticalScrollBar()->maximum());
+    settle();
+    saveShot(*canvas, "canvas-footer-under-tall-columns");
+}
+
+TEST_F(CanvasLook, TheMonitorWarningIsAsTallAsItsLines)
+{
+    auto& s = started("blackhole-16ch");
+    s.addMonitor(s.configs().front().id, speakers);
+    struct Case {
+        int canvasWidth;
+        bool fitsOnOneLine; // at the card's width; otherwise it wraps
+    };
+    for (const Case c : { Case { 1200, true }, { 760, false } }) {
+        show(s, { c.canvasWidth, 820 });
+        MonitorCard* card = area().monitors()->cards().front();
+        MonitorCard::Inputs in = card->inputs();
+        in.allowed = false; // as on a sink that cannot be listened to
+        card->setInputs(in);
+        settle();
+        auto* text = card->warning()->findChild<StyledLabel*>();
+        ASSERT_NE(text, nullptr);
+        const QFontMetrics fm = text->fontMetrics();
+        const int needed
+            = fm.boundingRect(QRect(0, 0, text->width(), 10000), Qt::TextWordWrap, text->text()).height();
+        const int oneLine
+            = fm.boundingRect(QRect(0, 0, 10000, 10000), Qt::TextWordWrap, text->text()).height();
+        EXPECT_EQ(needed == oneLine, c.fitsOnOneLine) << c.canvasWidth;
+        EXPECT_EQ(text->height(), needed) << c.canvasWidth;
+        EXPECT_EQ(card->warning()->height(), needed) << c.canvasWidth;
+        EXPECT_GE(card->volumeRow()->y() - (card->warning()->y() + card->warning()->height()), 9)
+            << c.canvasWidth;
+        saveCanvasPart(*card, QStringLiteral("card-monitor-warning-%1").arg(c.canvasWidth));
+    }
 }
 
 TEST_F(CanvasLook, AMeterTickBuildsNothingAndLeavesMenusAndDragsAlone)

@@ -206,6 +206,27 @@ TEST_F(DeviceSidebarTest, LongNamesEndInAnEllipsisOnOneLine)
     EXPECT_EQ(row->height(), height);
 }
 
+TEST_F(DeviceSidebarTest, NameKeepsItsGapToThePillAtEveryWidth)
+{
+    auto& s = started();
+    auto& bar = sidebarOf(s);
+    DeviceRow* row = bar.rows()[0];
+    for (const int width : { 200, 244, 420 })
+        for (const std::string name : { "Tavrine", "一个名字非常非常长的虚拟设备，用来测试截断显示的效果" }) {
+            s.rename(row->id(), name);
+            bar.resize(width, 620);
+            settle();
+            // Two points of flexible gap at the least, with the line's 6 on either side of it.
+            const QRect label = row->nameLabel()->geometry();
+            EXPECT_GE(row->pill()->x() - (label.right() + 1), 14) << width << " " << name;
+            EXPECT_LE(
+                QFontMetrics(row->nameLabel()->font()).horizontalAdvance(row->shownName()), label.width())
+                << width << " " << name;
+            if (width == 200 && name.size() > 10)
+                saveShot(bar, "sidebar-long-name-200");
+        }
+}
+
 TEST_F(DeviceSidebarTest, MeterTicksMoveTheLevelBarsAndBuildNoWidget)
 {
     auto& s = started();

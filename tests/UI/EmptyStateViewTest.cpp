@@ -1,5 +1,5 @@
 // The empty state: its texts, the button that makes the first device, and the explanation that
-// wraps within 320 points.
+// wraps within 320 points and keeps the button 16 below its last line.
 #include "UiFixture.h"
 
 #include "UI/EmptyStateView.h"
@@ -34,7 +34,7 @@ TEST_F(EmptyStateViewTest, ExplanationWrapsOntoCentredLinesNoWiderThan320)
         int viewWidth;
         int lines;
     };
-    for (const Case c : { Case { 900, 2 }, { 200, 3 } }) {
+    for (const Case c : { Case { 900, 2 }, { 200, 2 }, { 150, 3 } }) {
         EmptyStateView view(s);
         view.resize(c.viewWidth, 600);
         view.show();
@@ -44,6 +44,12 @@ TEST_F(EmptyStateViewTest, ExplanationWrapsOntoCentredLinesNoWiderThan320)
         EXPECT_EQ(text->width(), std::min(320, c.viewWidth - 2 * view.layout()->contentsMargins().left()))
             << c.viewWidth;
         EXPECT_GE(text->height(), c.lines * text->fontMetrics().lineSpacing()) << c.viewWidth;
+        // As tall as its lines and no taller, so the button follows 16 below the last one.
+        const QRect lines = text->fontMetrics().boundingRect(
+            QRect(0, 0, text->width(), 10000), Qt::TextWordWrap | Qt::AlignHCenter, text->text());
+        EXPECT_EQ(text->height(), lines.height()) << c.viewWidth;
+        const int textBottom = text->mapTo(&view, QPoint(0, text->height())).y();
+        EXPECT_EQ(view.newDeviceButton()->y() - textBottom, 16) << c.viewWidth;
         // Centred in the view.
         EXPECT_NEAR(text->mapTo(&view, text->rect().center()).x(), view.width() / 2, 2) << c.viewWidth;
         if (c.viewWidth < 320)

@@ -132,6 +132,29 @@ TEST_F(PresetMenuTest, WithoutScenesTheMenuOffersSavingUnderTheFirstName)
     EXPECT_EQ(menuButton.newName(), "晚间 & 周末"); // kept after the popover closed
 }
 
+TEST_F(PresetMenuTest, TheSectionHeaderStandsClearOfTheMenuTop)
+{
+    auto& s = started();
+    menuOf(s);
+    QMenu& menu = open();
+    const QRect header = menu.actionGeometry(titled(menu, "切换预设"));
+    const int textHeight = menu.fontMetrics().height();
+    // Room above and below the title, as between the other entries.
+    EXPECT_GE(header.height() - textHeight, 8);
+    EXPECT_LE(header.bottom() + 1, menu.actionGeometry(titled(menu, "还没有预设")).top());
+    // On screen: the title's first light pixels lie below the menu's edge, not on it.
+    const QImage shot = menu.grab().toImage();
+    int firstInk = -1;
+    for (int y = 0; y < header.bottom() && firstInk < 0; ++y)
+        for (int x = header.left(); x < header.right(); ++x)
+            if (qGray(shot.pixel(x, y)) > 140) {
+                firstInk = y;
+                break;
+            }
+    EXPECT_GE(firstInk, 5);
+    menu.close();
+}
+
 TEST_F(PresetMenuTest, SceneSubmenuAppliesOverwritesAndDeletes)
 {
     auto& s = started();

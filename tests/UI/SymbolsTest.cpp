@@ -8,6 +8,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace {
 
 const QStringList editorSymbols = {
@@ -85,6 +89,38 @@ TEST_F(SymbolImages, FilledSymbolsLeaveTheirGlyphOpen)
         const QImage image = Symbols::pixmap(name, Qt::white, 48, 1).toImage();
         EXPECT_LT(qAlpha(image.pixel(24, 24)), 64) << name;
         EXPECT_GT(qAlpha(image.pixel(24, 6)), 200) << name; // the disc around it is solid
+    }
+}
+
+TEST_F(SymbolImages, DashedRingShowsItsGapsAtItsSmallSize)
+{
+    // Around the ring at the size the add-pair button shows it, the ink falls between the dashes
+    // to well under half of its peak, once per gap.
+    const int size = 15;
+    for (const double dpr : { 1.0, 2.0 }) {
+        const QImage image = Symbols::pixmap("plus.circle.dashed", Qt::white, size, dpr).toImage();
+        const double scale = image.width() / double(size);
+        const double radius = 9.5 / 24 * size * scale, centre = image.width() / 2.0;
+        std::vector<int> alpha;
+        for (int step = 0; step < 720; ++step) {
+            const double angle = step * std::numbers::pi / 360;
+            alpha.push_back(qAlpha(
+                image.pixel(int(centre + radius * std::cos(angle)), int(centre + radius * std::sin(angle)))));
+        }
+        const int peak = *std::ranges::max_element(alpha);
+        int gaps = 0;
+        for (size_t i = 0; i < alpha.size(); ++i)
+            if (alpha[i] < 0.4 * peak && alpha[(i + alpha.size() - 1) % alpha.size()] >= 0.4 * peak)
+                ++gaps;
+        EXPECT_GE(gaps, 6) << "at " << dpr;
+        if (dpr == 1.0) {
+            const QString dir = QStringLiteral(TAVRINE_BINARY_DIR) + "/screenshots";
+            QDir().mkpath(dir);
+            QImage onSidebar(image.size(), QImage::Format_ARGB32);
+            onSidebar.fill(Theme::card());
+            QPainter(&onSidebar).drawImage(0, 0, image);
+            onSidebar.scaled(image.size() * 12).save(dir + "/symbol-dashed-15px.png");
+        }
     }
 }
 

@@ -1,14 +1,60 @@
-// The shared small controls: the on/off pill and the level bar.
+// The shared look: the fonts' weights, the on/off pill and the level bar.
 #include "UiFixture.h"
 
+#include "UI/Fonts.h"
 #include "UI/MeterBar.h"
 #include "UI/OnPill.h"
 #include "UI/Theme.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
+namespace {
+
+// The ink of the text drawn in white on a transparent image: the sum of its pixels' alpha.
+double ink(const QString& text, const QFont& font)
+{
+    QImage image(
+        QFontMetrics(font).boundingRect(text).size() + QSize(8, 8), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(image.rect(), Qt::AlignCenter, text);
+    p.end();
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qAlpha(image.pixel(x, y));
+    return sum / 255;
+}
+
+}
+
 class ThemeControls : public UiFixture { };
+
+TEST_F(ThemeControls, SemiboldChineseIsDrawnHeavierThanRegular)
+{
+    struct Case {
+        QString text;
+        double size;
+    };
+    const QFont appFont = QApplication::font();
+    for (const Case& c :
+        { Case { "声道", 12.5 }, { "还没有虚拟设备", 15 }, { "设备", 11 }, { "保存为预设", 12 } }) {
+        const double regular = ink(c.text, Fonts::system(c.size));
+        const double semibold = ink(c.text, Fonts::system(c.size, QFont::DemiBold));
+        EXPECT_GT(semibold, 1.15 * regular) << c.text.toStdString() << " at " << c.size;
+        // Menus, dialogs and buttons take the application's font.
+        QFont plain = appFont;
+        plain.setPixelSize(qRound(c.size));
+        QFont heavy = plain;
+        heavy.setWeight(QFont::DemiBold);
+        EXPECT_GT(ink(c.text, heavy), 1.15 * ink(c.text, plain))
+            << c.text.toStdString() << " in the application font";
+    }
+}
 
 TEST_F(ThemeControls, MeterFillFollowsLevelTimesTwoPointTwo)
 {
