@@ -134,6 +134,15 @@ public:
     bool monitorAllowed(const Uuid& id) const;
     std::vector<MonitorSpec> monitorSpecs(const VirtualDeviceConfig& config) const;
     int maxPairs(const Uuid& id) const;
+    // What sets a device's pair limit: the channels of its loopback sink, or the mixer's own cap.
+    struct PairLimit {
+        int pairs;
+        std::optional<int> sinkChannels; // the listed loopback sink's channels, when there is one
+        bool capped; // the mixer's cap, not the sink, sets the limit
+    };
+    PairLimit pairLimit(const Uuid& id) const;
+    // How the store words the mixer's cap when it refuses more pairs.
+    static constexpr const char* pairCapText = "最多 4 对声道（8 声道）";
     std::optional<std::string> aggregateUID(const Uuid& id) const; // aggregateUID(for:)
     std::vector<AudioDeviceInfo> outputDevices() const;
     std::vector<AudioDeviceInfo> monitorCandidates() const;

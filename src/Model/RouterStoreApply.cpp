@@ -101,7 +101,7 @@ void RouterStore::apply(const VirtualDeviceConfig& cfg)
         return;
     }
     if (cfg.pairs.size() > size_t(MixerLimits::maxPairs)) {
-        failApply(id, "最多 4 对声道（8 声道）");
+        failApply(id, pairCapText);
         return;
     }
 

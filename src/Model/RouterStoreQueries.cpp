@@ -128,17 +128,21 @@ std::vector<MonitorSpec> RouterStore::monitorSpecs(const VirtualDeviceConfig& cf
 }
 
 // Offering more pairs than the mixer holds would only end in an error status.
-int RouterStore::maxPairs(const Uuid& id) const
+RouterStore::PairLimit RouterStore::pairLimit(const Uuid& id) const
 {
+    static_assert(MixerLimits::maxPairs == 4, "the cap's wording names 4 pairs");
     const auto cfg = config(id);
-    if (!cfg)
-        return MixerLimits::maxPairs;
-    const auto* sink = listedDevice(sinkUID(*cfg));
+    const auto* sink = cfg ? listedDevice(sinkUID(*cfg)) : nullptr;
     if (!sink || !isLoopbackSink(*sink))
-        return MixerLimits::maxPairs;
+        return { MixerLimits::maxPairs, std::nullopt, true };
     const int channels = sink->inputChannels;
     const int pairs = channels >= 16 ? 8 : channels < 2 ? 1 : channels / 2;
-    return std::min(pairs, MixerLimits::maxPairs);
+    return { std::min(pairs, MixerLimits::maxPairs), channels, pairs >= MixerLimits::maxPairs };
+}
+
+int RouterStore::maxPairs(const Uuid& id) const
+{
+    return pairLimit(id).pairs;
 }
 
 std::optional<std::string> RouterStore::aggregateUID(const Uuid& id) const

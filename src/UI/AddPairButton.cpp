@@ -23,6 +23,13 @@ void AddPairButton::sync(const VirtualDeviceConfig& cfg)
         color.setAlphaF(color.alphaF() * 0.55f);
     setColor(color);
     setToolTip(canAdd_ ? QStringLiteral("增加一对声道") : QStringLiteral("当前出口声道已用完"));
+    // An open explanation follows the sink and its limit, and goes once the limit no longer holds.
+    if (popover_) {
+        if (canAdd_)
+            popover_->close();
+        else
+            popover_->sync();
+    }
 }
 
 void AddPairButton::press()
@@ -34,10 +41,7 @@ void AddPairButton::press()
     }
     if (popover_)
         return;
-    const auto cfg = canvas_.store().config(canvas_.configID());
-    if (!cfg)
-        return;
-    popover_ = new PairLimitPopover(canvas_.store(), *cfg, limit_, this);
+    popover_ = new PairLimitPopover(canvas_.store(), canvas_.configID(), this);
     popover_->setAttribute(Qt::WA_DeleteOnClose);
     popover_->showAt(this, Popover::Edge::below);
 }

@@ -271,14 +271,15 @@ void CanvasHeader::messageChanged()
             recordingPopover_ = nullptr;
             canvas_.store().setRecordingMessage(std::nullopt);
         });
+        // Every recording opens the popover, so the press that closes it on the record button
+        // also stops the recording: one press, whether or not the platform hands it on. Clicked
+        // once the popup has gone, as the stop may open the next one.
+        connect(recordingPopover_, &Popover::anchorPressed, recordButton_, &SymbolButton::click,
+            Qt::QueuedConnection);
     }
     recordingPopover_->setMessage(qs(*message));
-    // Placed by the button's rectangle rather than anchored to it: where the platform hands the
-    // press that dismisses a popup on to what lies beneath, a press on the record button reaches
-    // the button as well.
     if (!recordingPopover_->isVisible())
-        recordingPopover_->showAtGlobal(
-            QRect(recordButton_->mapToGlobal(QPoint(0, 0)), recordButton_->size()), Popover::Edge::below);
+        recordingPopover_->showAt(recordButton_, Popover::Edge::below);
 }
 
 void CanvasHeader::setShowSettings(bool show)

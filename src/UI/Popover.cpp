@@ -2,6 +2,7 @@
 
 #include "UI/Theme.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,17 +17,37 @@ Popover::Popover(QWidget* parent)
 
 void Popover::showAt(QWidget* anchor, Edge edge)
 {
-    showAtGlobal(QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()), edge);
+    unwatchAnchor();
     anchor_ = anchor;
+    edge_ = edge;
+    watchAnchor(anchor);
+    adjustSize();
+    place();
+    show();
 }
 
 void Popover::showAtGlobal(const QRect& a, Edge edge)
 {
+    unwatchAnchor();
     anchor_ = nullptr;
+    globalAnchor_ = a;
+    edge_ = edge;
     adjustSize();
+    place();
+    show();
+}
+
+QRect Popover::anchorRect() const
+{
+    return anchor_ ? QRect(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size()) : globalAnchor_;
+}
+
+void Popover::place()
+{
+    const QRect a = anchorRect();
     const QSize s = size();
     QPoint at;
-    switch (edge) {
+    switch (edge_) {
     case Edge::below:
         at = QPoint(a.center().x() - s.width() / 2, a.bottom() + 6);
         break;
@@ -40,13 +61,52 @@ void Popover::showAtGlobal(const QRect& a, Edge edge)
         at = QPoint(a.left() - 6 - s.width(), a.center().y() - s.height() / 2);
         break;
     }
-    if (QScreen* screen = QGuiApplication::screenAt(a.center())) {
+    // The anchor's screen; an anchor scrolled or moved off every screen keeps to its window's.
+    QScreen* screen = QGuiApplication::screenAt(a.center());
+    if (!screen && anchor_)
+        screen = anchor_->screen();
+    if (screen) {
         const QRect area = screen->availableGeometry();
-        at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - s.width())));
-        at.setY(qBound(area.top(), at.y(), qMax(area.top(), area.bottom() - s.height())));
+        at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() + 1 - s.width())));
+        at.setY(qBound(area.top(), at.y(), qMax(area.top(), area.bottom() + 1 - s.height())));
     }
-    move(at);
-    show();
+    if (pos() != at)
+        move(at);
+}
+
+void Popover::watchAnchor(QWidget* anchor)
+{
+    for (QWidget* w = anchor; w; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        watched_.append(w);
+        if (w->isWindow())
+            break;
+    }
+}
+
+void Popover::unwatchAnchor()
+{
+    for (const auto& w : std::as_const(watched_))
+        if (w)
+            w->removeEventFilter(this);
+    watched_.clear();
+}
+
+bool Popover::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()
+        && watched_.contains(qobject_cast<QWidget*>(watched)))
+        place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void Popover::resizeEvent(QResizeEvent* e)
+{
+    QFrame::resizeEvent(e);
+    // Content that grows or shrinks while the popover is open keeps it centred on its anchor and
+    // on the screen.
+    if (isVisible())
+        place();
 }
 
 void Popover::paintEvent(QPaintEvent*)
@@ -61,16 +121,19 @@ void Popover::paintEvent(QPaintEvent*)
 void Popover::hideEvent(QHideEvent* e)
 {
     QFrame::hideEvent(e);
+    unwatchAnchor();
     emit closed();
 }
 
 void Popover::mousePressEvent(QMouseEvent* e)
 {
-    // A press on the control that opened the popover only closes it; handed on to the control as
-    // well, it would open the popover again at once.
-    const QPoint global = e->globalPosition().toPoint();
-    if (!rect().contains(e->position().toPoint()) && anchor_
-        && QRect(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size()).contains(global))
+    // A press on the control that opened the popover closes it and goes no further on any
+    // platform; handed on by some, it would open the popover again at once.
+    const bool onAnchor = !rect().contains(e->position().toPoint()) && anchor_
+        && anchorRect().contains(e->globalPosition().toPoint());
+    if (onAnchor)
         setAttribute(Qt::WA_NoMouseReplay);
     QFrame::mousePressEvent(e);
+    if (onAnchor)
+        emit anchorPressed();
 }

@@ -1,8 +1,11 @@
 // A popover: a frameless popup panel shown next to the control it belongs to. A click outside or
-// Escape closes it (the platform's popup behaviour); closing emits `closed` once.
+// Escape closes it (the platform's popup behaviour); closing emits `closed` once. While it is open
+// it keeps its place beside the control and on the screen, as the control moves or its own size
+// changes.
 #pragma once
 
 #include <QFrame>
+#include <QList>
 #include <QPointer>
 
 class Popover : public QFrame {
@@ -12,19 +15,36 @@ public:
 
     explicit Popover(QWidget* parent = nullptr);
 
-    // Shows the popover beside the anchor's rectangle, kept on the anchor's screen.
+    // Shows the popover beside the anchor's rectangle, kept on the anchor's screen; it follows the
+    // anchor while the window's layout moves it.
     void showAt(QWidget* anchor, Edge edge = Edge::below);
     // Shows it beside a rectangle given in global coordinates.
     void showAtGlobal(const QRect& anchor, Edge edge = Edge::below);
 
 signals:
     void closed();
+    // The press that closed the popover landed on its anchor. That press is never handed on to the
+    // anchor (platforms differ in whether they would), so an anchor that should act on it as well
+    // does so through this signal.
+    void anchorPressed();
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void hideEvent(QHideEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Moves the popover beside the anchor's current rectangle, inside the screen's available area.
+    void place();
+    QRect anchorRect() const;
+    void watchAnchor(QWidget* anchor);
+    void unwatchAnchor();
+
     QPointer<QWidget> anchor_;
+    QRect globalAnchor_; // the anchor's rectangle when no anchor widget is given
+    Edge edge_ = Edge::below;
+    // The anchor and its ancestors: a move of any of them moves the anchor on screen.
+    QList<QPointer<QWidget>> watched_;
 };

@@ -210,6 +210,36 @@ TEST_F(CanvasHeaderTest, RecordingFromTheHeaderShowsItsProgressAndItsFile)
     EXPECT_FALSE(store->recordingMessage());
 }
 
+TEST_F(CanvasHeaderTest, OnePressOnTheRecordButtonStopsTheRecordingWhileItsPopoverIsOpen)
+{
+    // Some window systems hand the press that closes a popup on to what lies beneath it, others
+    // (X11) keep it: a popover that asks for no replay behaves here as X11 does.
+    for (const bool platformReplays : { true, false }) {
+        SCOPED_TRACE(platformReplays ? "press handed on" : "press kept by the popup");
+        showCanvas();
+        SymbolButton* record = header().recordButton();
+        clickRecord();
+        ASSERT_TRUE(store->recording());
+        RecordingPopover* popover = header().recordingPopover();
+        ASSERT_TRUE(popover && popover->isVisible());
+        expectHangsBelow(popover, record);
+        if (!platformReplays)
+            popover->setAttribute(Qt::WA_NoMouseReplay);
+        machine->stepSeconds(0.5);
+
+        clickThroughWindow(record);
+        EXPECT_FALSE(store->recording());
+        EXPECT_FALSE(record->isDown());
+        EXPECT_EQ(record->symbol(), "record.circle");
+        // The stop's own message opens the popover again.
+        ASSERT_TRUE(header().recordingPopover());
+        EXPECT_TRUE(header().recordingPopover()->isVisible());
+        EXPECT_TRUE(header().recordingPopover()->message().startsWith("已保存 "));
+        clickOutside(header().recordingPopover());
+        EXPECT_FALSE(store->recording());
+    }
+}
+
 TEST_F(CanvasHeaderTest, ATapModeDeviceRefusesAndEveryPressOpensThePopoverAgain)
 {
     showCanvas("no-loopback");

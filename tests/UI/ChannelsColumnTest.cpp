@@ -52,11 +52,50 @@ TEST_F(ChannelsColumnTest, AtTheTwoChannelSinksLimitTheButtonExplainsAndOffersTh
     EXPECT_FALSE(popover->sinkMessage()->isVisible());
     saveShot(*popover, "pair-limit-popover");
 
+    expectHangsBelow(popover, addPair());
     click(popover->installButton());
     awaitMainQueue();
     ASSERT_TRUE(s.sinkMessage());
     EXPECT_TRUE(popover->sinkMessage()->isVisible());
     EXPECT_EQ(popover->sinkMessage()->text().toStdString(), *s.sinkMessage());
+    // The restart strip pushes the canvas down: the popover goes with its button.
+    EXPECT_TRUE(canvas->banner()->isVisible());
+    expectHangsBelow(popover, addPair());
+    saveShot(*popover, "pair-limit-popover-installed");
+
+    // The device moves to the 16-channel sink; the limit it explained no longer holds.
+    QPointer<PairLimitPopover> open = popover;
+    advance(3.5);
+    settle();
+    EXPECT_EQ(PairLimitPopover::sinkName(s, cfg()), "BlackHole 16ch");
+    EXPECT_TRUE(addPair()->canAdd());
+    EXPECT_TRUE(!open || !open->isVisible());
+}
+
+TEST_F(ChannelsColumnTest, ThePairLimitSentenceNamesTheSinksChannelsOrTheMixersCap)
+{
+    struct Case {
+        const char* machine;
+        QString sentence;
+    };
+    const Case cases[] = {
+        { "default", "出口「BlackHole 2ch」只有 2 个声道，最多 1 对。" },
+        { "blackhole-16ch", "出口「BlackHole 16ch」有 16 个声道，最多 4 对声道（8 声道）。" },
+        // No loopback sink at all: the device plays through taps and names no sink.
+        { "no-loopback", "出口「当前出口」最多 4 对声道（8 声道）。" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine);
+        auto& s = started(c.machine);
+        show(s);
+        while (addPair()->canAdd())
+            click(addPair());
+        click(addPair());
+        ASSERT_TRUE(addPair()->popover());
+        EXPECT_EQ(addPair()->popover()->sentence()->text(), c.sentence);
+        addPair()->popover()->close();
+        settle();
+    }
 }
 
 TEST_F(ChannelsColumnTest, PairsComeAndGoUpToTheLimitAndTheEngineFollows)
@@ -77,7 +116,7 @@ TEST_F(ChannelsColumnTest, PairsComeAndGoUpToTheLimitAndTheEngineFollows)
     EXPECT_EQ(int(cfg().pairs.size()), limit);
     ASSERT_TRUE(addPair()->popover());
     EXPECT_EQ(addPair()->popover()->sentence()->text(),
-        QString("出口「BlackHole 16ch」只有 %1 个声道，最多 %2 对。").arg(2 * limit).arg(limit));
+        "出口「BlackHole 16ch」有 16 个声道，最多 4 对声道（8 声道）。");
     // The sink has its 16 channels already: installing that driver would lift nothing.
     EXPECT_FALSE(addPair()->popover()->installButton());
     addPair()->popover()->close();

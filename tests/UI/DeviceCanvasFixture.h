@@ -17,6 +17,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
+#include <QScreen>
 #include <QTest>
 
 #include <chrono>
@@ -107,6 +108,36 @@ protected:
     {
         QTest::mouseClick(popover, Qt::LeftButton, {}, QPoint(-30, -30));
         settle();
+    }
+
+    // A left click on the widget's middle delivered to its window, as the window system delivers
+    // it: an open popup sees it first.
+    static void clickThroughWindow(QWidget* widget)
+    {
+        QWidget* window = widget->window();
+        QTest::mouseClick(
+            window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, widget->rect().center()));
+        settle();
+    }
+
+    // The popover hangs below the anchor, centred on it as far as the screen allows, and lies
+    // wholly on the screen.
+    static void expectHangsBelow(const Popover* popover, const QWidget* anchor)
+    {
+        const QRect a(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        const QRect p = popover->geometry();
+        const QRect screen = popover->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(p)) << "popover " << rectText(p) << " screen " << rectText(screen);
+        if (p.bottom() < screen.bottom())
+            EXPECT_EQ(p.top(), a.bottom() + 6) << "anchor " << rectText(a);
+        if (p.left() > screen.left() && p.right() < screen.right())
+            EXPECT_NEAR(p.center().x(), a.center().x(), 1) << "anchor " << rectText(a);
+    }
+
+    static std::string rectText(const QRect& r)
+    {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x"
+            + std::to_string(r.height());
     }
 
     std::shared_ptr<RecordingWorkspace> desktop;

@@ -11,6 +11,7 @@
 #include "UI/Theme.h"
 
 #include <QPointer>
+#include <QScreen>
 
 class GainInfoPopoverTest : public DeviceCanvasFixture {
 protected:
@@ -87,13 +88,18 @@ TEST_F(GainInfoPopoverTest, TheTwoChannelCopyInstallsAndItsOutcomeShowsUnderTheB
 {
     addDriverCopy("BlackHole2ch.driver");
     showCanvas("no-loopback");
-    DriverInstallSection* section = openGainInfo()->installSection();
+    GainInfoPopover* popover = openGainInfo();
+    DriverInstallSection* section = popover->installSection();
+    const int before = popover->height();
     QTest::mouseClick(section->button("安装 BlackHole 0.7.1"), Qt::LeftButton);
     awaitMainQueue();
     ASSERT_EQ(store->installMessage(), std::optional<std::string>("已安装，正在重新扫描…"));
     EXPECT_TRUE(section->message()->isVisible());
     EXPECT_EQ(section->message()->text(), "已安装，正在重新扫描…");
     EXPECT_EQ(section->message()->palette().color(QPalette::WindowText), Theme::accent());
+    // The message made it taller; its last line is still on the screen.
+    EXPECT_GT(popover->height(), before);
+    EXPECT_TRUE(popover->screen()->availableGeometry().contains(popover->geometry()));
     saveShot(*canvas->gainInfo(), "gain-info-installed");
 
     // The store looks again 2 s later and finds the driver; the popover stays open.

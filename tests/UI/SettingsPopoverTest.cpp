@@ -113,6 +113,11 @@ TEST_F(SettingsPopoverTest, FolderLoginAndMuteSectionsShowAndChangeWhatTheStoreH
     settle();
     EXPECT_TRUE(device().muteSources);
     EXPECT_TRUE(popover->muteSwitch()->isOn());
+    QTest::mouseClick(popover->muteSwitch(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(device().muteSources);
+    EXPECT_FALSE(popover->muteSwitch()->isOn());
+    EXPECT_FALSE(savedJson()[0]["muteSources"]);
 
     EXPECT_FALSE(popover->launchSwitch()->isOn());
     EXPECT_EQ(popover->launchNote()->text(), "登录时自动运行，虚拟设备随系统就绪");
@@ -185,6 +190,8 @@ TEST_F(SettingsPopoverTest, PerSourceSectionShowsOnlyWhileNoLoopbackDriverIsInst
 
     // The driver shows up: the section and its divider go while the popover stays open.
     const int tall = popover->height();
+    const int wide = popover->width();
+    expectHangsBelow(popover, canvas->header()->settingsButton());
     machine->addPendingDriverInstall("BlackHole2ch.driver");
     machine->completePendingDriverInstalls();
     advance(5);
@@ -192,6 +199,9 @@ TEST_F(SettingsPopoverTest, PerSourceSectionShowsOnlyWhileNoLoopbackDriverIsInst
     EXPECT_TRUE(popover->isVisible());
     EXPECT_FALSE(popover->perSourceSection()->isVisible());
     EXPECT_LT(popover->height(), tall);
+    // Narrower too, and still centred under its button as far as the screen allows.
+    EXPECT_LT(popover->width(), wide);
+    expectHangsBelow(popover, canvas->header()->settingsButton());
 }
 
 TEST_F(SettingsPopoverTest, AggregateUIDOrADashForASwitchedOffDevice)
