@@ -16,6 +16,8 @@
 #include "UI/VolumeRow.h"
 #include "UI/VolumeSlider.h"
 
+#include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -299,4 +301,69 @@ TEST_F(CanvasCards, CardBorderAndFillFollowHoverAndActivity)
     QCoreApplication::sendEvent(&card, &leave);
     QTest::qWait(250);
     EXPECT_NEAR(card.borderColor().alphaF(), 0.32, 0.01);
+}
+
+// Offscreen, Qt itself sends the card a leave when a popup opens; on X11 the popup's grab keeps it
+// from hearing anything, which is what the run of this test on a virtual X server (X11.*) tries.
+TEST_F(CanvasCards, HoverFollowsThePointerOnceADotMenuCloses)
+{
+    enum class Close { pick, escape, clickElsewhere };
+    struct Case {
+        const char* what;
+        Close close;
+        bool pointerOnCard; // where the pointer is when the menu closes
+    };
+    const Case cases[] = {
+        { "an entry picked below the card", Close::pick, false },
+        { "Escape with the pointer beyond the card", Close::escape, false },
+        { "a click beyond the card", Close::clickElsewhere, false },
+        { "Escape with the pointer back on the card", Close::escape, true },
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.what;
+        QWidget window;
+        window.resize(520, 300);
+        MonitorCard card(&drag, "M", &window);
+        MonitorCard::Inputs in;
+        in.name = "Speakers";
+        in.channelCount = 6; // a menu long enough to reach below the card
+        in.onRoute = [](int, int) {};
+        card.setInputs(in);
+        card.setGeometry(20, 20, 260, card.sizeHint().height());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const auto pointerAt = [&](QPoint inWindow) {
+            QCursor::setPos(window.mapToGlobal(inWindow));
+            settle();
+        };
+        const QPoint dotAt = card.dot(0)->mapTo(&window, card.dot(0)->rect().center());
+        QTest::mouseMove(window.windowHandle(), QPoint(5, 5));
+        QTest::mouseMove(window.windowHandle(), dotAt);
+        settle();
+        ASSERT_TRUE(card.hovering()) << what;
+
+        QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, dotAt);
+        settle();
+        QPointer<QMenu> menu = static_cast<QMenu*>(card.dot(0)->openMenu());
+        ASSERT_TRUE(menu && menu->isVisible()) << what;
+        const QPoint entry = menu->actionGeometry(menu->actions().back()).center();
+        const QPoint outside(400, 250);
+        if (c.close == Close::pick) {
+            QTest::mouseMove(menu, entry);
+            ASSERT_FALSE(card.rect().contains(card.mapFromGlobal(menu->mapToGlobal(entry)))) << what;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, entry);
+        } else {
+            pointerAt(c.pointerOnCard ? dotAt + QPoint(30, 0) : outside);
+            if (c.close == Close::escape)
+                QTest::keyClick(menu, Qt::Key_Escape);
+            else
+                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, outside);
+        }
+        settle();
+        QTest::qWait(250); // the fade has run
+        EXPECT_FALSE(menu && menu->isVisible()) << what;
+        EXPECT_EQ(card.hovering(), c.pointerOnCard) << what;
+        EXPECT_EQ(card.fillColor().rgb(), (c.pointerOnCard ? Theme::cardHover() : Theme::card()).rgb())
+            << what;
+    }
 }
