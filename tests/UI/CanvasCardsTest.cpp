@@ -4,6 +4,7 @@
 #include "UI/ChannelRow.h"
 #include "UI/ElidedLabel.h"
 #include "UI/GainHintButton.h"
+#include "UI/MenuItem.h"
 #include "UI/MeterBar.h"
 #include "UI/MonitorCard.h"
 #include "UI/NodeCard.h"
@@ -59,6 +60,36 @@ TEST_F(CanvasCards, SourceCardDerivesDotsSliderAndPercentFromTheGain)
     }
     EXPECT_EQ(card.dot(0)->id(), "srcOut:/Applications/Tunes.app:0");
     EXPECT_EQ(card.dot(1)->id(), "srcOut:/Applications/Tunes.app:1");
+}
+
+// As the canvas header shows a pasted name: the cards' labels and the dots' and pairs' menu entries.
+TEST_F(CanvasCards, NamesWithLineBreaksOrTabsShowOnOneLine)
+{
+    const std::pair<QString, QString> names[] = { { "USB\nMic", "USB Mic" }, { "Tab\tMic", "Tab Mic" },
+        { "Line\r\nIn", "Line  In" } };
+    SourceCard source(&drag, "srcOut:input:USB");
+    MonitorCard monitor(&drag, "M");
+    for (QWidget* card : { static_cast<QWidget*>(&source), static_cast<QWidget*>(&monitor) }) {
+        card->resize(236, card->sizeHint().height());
+        card->show();
+    }
+    QMenu menu;
+    for (const auto& [stored, shown] : names) {
+        MenuItem::fill(menu, { MenuItem::button(stored, {}), MenuItem::submenu(stored, {}) });
+        EXPECT_EQ(menu.actions().at(menu.actions().size() - 2)->text(), shown);
+        EXPECT_EQ(menu.actions().back()->text(), shown);
+        SourceCard::Inputs in;
+        in.title = stored;
+        in.subtitle = stored;
+        source.setInputs(in);
+        MonitorCard::Inputs out;
+        out.name = stored;
+        monitor.setInputs(out);
+        settle();
+        EXPECT_EQ(source.titleLabel()->shownText(), shown);
+        EXPECT_EQ(source.subtitleLabel()->shownText(), shown);
+        EXPECT_EQ(monitor.nameLabel()->shownText(), shown);
+    }
 }
 
 TEST_F(CanvasCards, SourceCardStatusDotFollowsOnAndSoundingButTheBorderOnlyOn)
