@@ -2,6 +2,7 @@
 
 #include "Model/RouterStore.h"
 #include "UI/CanvasView.h"
+#include "UI/ElidedLabel.h"
 #include "UI/Fonts.h"
 #include "UI/RecordingPopover.h"
 #include "UI/SettingsPopover.h"
@@ -21,17 +22,6 @@
 namespace {
 
 QFont nameFont() { return Fonts::system(17, QFont::Bold); }
-
-// The name as one line: line breaks and other control characters a pasted name may hold show as
-// blanks. The name itself stays as the store keeps it.
-QString oneLine(QString name)
-{
-    for (QChar& c : name)
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
-            || c.category() == QChar::Separator_Paragraph)
-            c = u' ';
-    return name;
-}
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -131,7 +121,7 @@ void CanvasHeader::configChanged()
     const QString name = qs(cfg->name);
     if (name != shownName_) {
         shownName_ = name;
-        nameLabel_->setText(oneLine(name));
+        nameLabel_->setText(ElidedLabel::oneLine(name));
         // A name arriving while the user types in the field leaves the text alone.
         if (!nameFocused())
             nameField_->setText(name);

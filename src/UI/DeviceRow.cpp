@@ -232,11 +232,6 @@ QString DeviceRow::shownName() const
     return name_->shownText();
 }
 
-QWidget* DeviceRow::nameLabel() const
-{
-    return name_;
-}
-
 void DeviceRow::confirmDelete()
 {
     if (confirmation_)

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ElidedLabel;
 class HoverFade;
 class MeterBar;
 class OnPill;
@@ -44,7 +45,6 @@ public:
 
     // Parts, for tests.
     QWidget* selectArea() const { return selectArea_; }
-    QWidget* nameLabel() const;
     OnPill* pill() const { return pill_; }
     SymbolButton* deleteButton() const { return deleteButton_; }
     MeterBar* meter() const { return meter_; }
@@ -52,6 +52,7 @@ public:
     VolumeSlider* volumeSlider() const { return slider_; }
     QLabel* volumeText() const { return volumeText_; }
     QString shownName() const;
+    ElidedLabel* nameLabel() const { return name_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -72,7 +73,7 @@ private:
 
     QWidget* selectArea_;
     QWidget* ring_;
-    class ElidedLabel* name_;
+    ElidedLabel* name_;
     OnPill* pill_;
     SymbolButton* deleteButton_;
     MeterBar* meter_;

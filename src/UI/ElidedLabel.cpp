@@ -17,6 +17,7 @@ void ElidedLabel::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
+    line_ = oneLine(text);
     updateGeometry();
     update();
 }
@@ -29,12 +30,24 @@ void ElidedLabel::setColor(const QColor& color)
     update();
 }
 
-QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, mode_, width()); }
+QString ElidedLabel::oneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            c = u' ';
+    return text;
+}
+
+QString ElidedLabel::shownText() const
+{
+    return fontMetrics().elidedText(line_, mode_, width());
+}
 
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics fm = fontMetrics();
-    return { fm.horizontalAdvance(text_) + 1, fm.height() };
+    return { fm.horizontalAdvance(line_) + 1, fm.height() };
 }
 
 QSize ElidedLabel::minimumSizeHint() const { return { fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2, fontMetrics().height() }; }

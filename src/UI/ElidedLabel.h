@@ -1,5 +1,5 @@
 // A one-line text that never wraps: when it does not fit, it is shortened with an ellipsis at the
-// end or in the middle.
+// end or in the middle. Line breaks and tabs in it show as blanks.
 #pragma once
 
 #include <QWidget>
@@ -16,6 +16,10 @@ public:
     // The text as currently drawn.
     QString shownText() const;
 
+    // The text as one line: line breaks, tabs and other control characters a pasted name may hold
+    // become blanks. For every label that shows a name on one line.
+    static QString oneLine(QString text);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -24,6 +28,7 @@ protected:
 
 private:
     QString text_;
+    QString line_; // oneLine(text_)
     QColor color_;
     Qt::TextElideMode mode_;
 };

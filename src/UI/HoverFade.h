@@ -20,7 +20,12 @@ public:
     // Blend of two values by the current amount.
     double mix(double off, double on) const { return off + (on - off) * amount_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void followPointer();
+
     QWidget* target_;
     QVariantAnimation animation_;
     bool hovering_ = false;

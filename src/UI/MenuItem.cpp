@@ -1,5 +1,6 @@
 #include "UI/MenuItem.h"
 
+#include "UI/ElidedLabel.h"
 #include "UI/Fonts.h"
 #include "UI/Symbols.h"
 
@@ -32,8 +33,8 @@ MenuItem MenuItem::submenu(QString title, std::vector<MenuItem> children, QStrin
 
 QString MenuItem::shown(const QString& title)
 {
-    QString text = title;
-    return text.replace('&', QStringLiteral("&&"));
+    // A tab would read as a shortcut column and a line break would make a two-line entry.
+    return ElidedLabel::oneLine(title).replace('&', QStringLiteral("&&"));
 }
 
 void MenuItem::fill(QMenu& menu, const std::vector<MenuItem>& items)

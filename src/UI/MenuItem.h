@@ -1,6 +1,6 @@
 // One entry of the canvas's menus as data, so a menu can be built, checked and shown from the same
 // list: an action (with an optional symbol), a plain text line, a section header, a divider or a
-// submenu. Titles are shown exactly as given.
+// submenu. Titles are shown as given, on one line.
 #pragma once
 
 #include <QString>
@@ -29,6 +29,6 @@ struct MenuItem {
     // Appends the items to the menu. An action runs after the menu has closed, so it may remove the
     // widget that opened the menu.
     static void fill(QMenu& menu, const std::vector<MenuItem>& items);
-    // The title as a menu shows it verbatim (an "&" is not a shortcut mark).
+    // The title as a menu shows it verbatim (an "&" is not a shortcut mark), on one line.
     static QString shown(const QString& title);
 };

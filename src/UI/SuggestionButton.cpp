@@ -1,5 +1,6 @@
 #include "UI/SuggestionButton.h"
 
+#include "UI/ElidedLabel.h"
 #include "UI/Fonts.h"
 #include "UI/SymbolButton.h"
 #include "UI/Symbols.h"
@@ -26,7 +27,7 @@ SuggestionButton::SuggestionButton(const QString& name, QWidget* parent)
 
 void SuggestionButton::setName(const QString& name)
 {
-    const QString label = name + QStringLiteral(" 正在播放");
+    const QString label = ElidedLabel::oneLine(name) + QStringLiteral(" 正在播放");
     if (label == text())
         return;
     setText(label);

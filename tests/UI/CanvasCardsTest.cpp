@@ -4,6 +4,7 @@
 #include "UI/ChannelRow.h"
 #include "UI/ElidedLabel.h"
 #include "UI/GainHintButton.h"
+#include "UI/MenuItem.h"
 #include "UI/MeterBar.h"
 #include "UI/MonitorCard.h"
 #include "UI/NodeCard.h"
@@ -16,6 +17,8 @@
 #include "UI/VolumeRow.h"
 #include "UI/VolumeSlider.h"
 
+#include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -57,6 +60,36 @@ TEST_F(CanvasCards, SourceCardDerivesDotsSliderAndPercentFromTheGain)
     }
     EXPECT_EQ(card.dot(0)->id(), "srcOut:/Applications/Tunes.app:0");
     EXPECT_EQ(card.dot(1)->id(), "srcOut:/Applications/Tunes.app:1");
+}
+
+// As the canvas header shows a pasted name: the cards' labels and the dots' and pairs' menu entries.
+TEST_F(CanvasCards, NamesWithLineBreaksOrTabsShowOnOneLine)
+{
+    const std::pair<QString, QString> names[] = { { "USB\nMic", "USB Mic" }, { "Tab\tMic", "Tab Mic" },
+        { "Line\r\nIn", "Line  In" } };
+    SourceCard source(&drag, "srcOut:input:USB");
+    MonitorCard monitor(&drag, "M");
+    for (QWidget* card : { static_cast<QWidget*>(&source), static_cast<QWidget*>(&monitor) }) {
+        card->resize(236, card->sizeHint().height());
+        card->show();
+    }
+    QMenu menu;
+    for (const auto& [stored, shown] : names) {
+        MenuItem::fill(menu, { MenuItem::button(stored, {}), MenuItem::submenu(stored, {}) });
+        EXPECT_EQ(menu.actions().at(menu.actions().size() - 2)->text(), shown);
+        EXPECT_EQ(menu.actions().back()->text(), shown);
+        SourceCard::Inputs in;
+        in.title = stored;
+        in.subtitle = stored;
+        source.setInputs(in);
+        MonitorCard::Inputs out;
+        out.name = stored;
+        monitor.setInputs(out);
+        settle();
+        EXPECT_EQ(source.titleLabel()->shownText(), shown);
+        EXPECT_EQ(source.subtitleLabel()->shownText(), shown);
+        EXPECT_EQ(monitor.nameLabel()->shownText(), shown);
+    }
 }
 
 TEST_F(CanvasCards, SourceCardStatusDotFollowsOnAndSoundingButTheBorderOnlyOn)
@@ -299,4 +332,69 @@ TEST_F(CanvasCards, CardBorderAndFillFollowHoverAndActivity)
     QCoreApplication::sendEvent(&card, &leave);
     QTest::qWait(250);
     EXPECT_NEAR(card.borderColor().alphaF(), 0.32, 0.01);
+}
+
+// Offscreen, Qt itself sends the card a leave when a popup opens; on X11 the popup's grab keeps it
+// from hearing anything, which is what the run of this test on a virtual X server (X11.*) tries.
+TEST_F(CanvasCards, HoverFollowsThePointerOnceADotMenuCloses)
+{
+    enum class Close { pick, escape, clickElsewhere };
+    struct Case {
+        const char* what;
+        Close close;
+        bool pointerOnCard; // where the pointer is when the menu closes
+    };
+    const Case cases[] = {
+        { "an entry picked below the card", Close::pick, false },
+        { "Escape with the pointer beyond the card", Close::escape, false },
+        { "a click beyond the card", Close::clickElsewhere, false },
+        { "Escape with the pointer back on the card", Close::escape, true },
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.what;
+        QWidget window;
+        window.resize(520, 300);
+        MonitorCard card(&drag, "M", &window);
+        MonitorCard::Inputs in;
+        in.name = "Speakers";
+        in.channelCount = 6; // a menu long enough to reach below the card
+        in.onRoute = [](int, int) {};
+        card.setInputs(in);
+        card.setGeometry(20, 20, 260, card.sizeHint().height());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const auto pointerAt = [&](QPoint inWindow) {
+            QCursor::setPos(window.mapToGlobal(inWindow));
+            settle();
+        };
+        const QPoint dotAt = card.dot(0)->mapTo(&window, card.dot(0)->rect().center());
+        QTest::mouseMove(window.windowHandle(), QPoint(5, 5));
+        QTest::mouseMove(window.windowHandle(), dotAt);
+        settle();
+        ASSERT_TRUE(card.hovering()) << what;
+
+        QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, dotAt);
+        settle();
+        QPointer<QMenu> menu = static_cast<QMenu*>(card.dot(0)->openMenu());
+        ASSERT_TRUE(menu && menu->isVisible()) << what;
+        const QPoint entry = menu->actionGeometry(menu->actions().back()).center();
+        const QPoint outside(400, 250);
+        if (c.close == Close::pick) {
+            QTest::mouseMove(menu, entry);
+            ASSERT_FALSE(card.rect().contains(card.mapFromGlobal(menu->mapToGlobal(entry)))) << what;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, entry);
+        } else {
+            pointerAt(c.pointerOnCard ? dotAt + QPoint(30, 0) : outside);
+            if (c.close == Close::escape)
+                QTest::keyClick(menu, Qt::Key_Escape);
+            else
+                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, outside);
+        }
+        settle();
+        QTest::qWait(250); // the fade has run
+        EXPECT_FALSE(menu && menu->isVisible()) << what;
+        EXPECT_EQ(card.hovering(), c.pointerOnCard) << what;
+        EXPECT_EQ(card.fillColor().rgb(), (c.pointerOnCard ? Theme::cardHover() : Theme::card()).rgb())
+            << what;
+    }
 }

@@ -135,6 +135,19 @@ TEST_F(ContentViewTest, SecondDragStartsFromTheWidthShownAndDoubleClickRestoresT
     EXPECT_EQ(v.dividerHandle()->width(), 9);
 }
 
+TEST_F(ContentViewTest, TwoDragsInARowAddUp)
+{
+    QSettings().setValue("sidebarWidth", 300.0);
+    auto& v = viewOf(started());
+    drag(50);
+    EXPECT_EQ(v.sidebarWidth(), 350);
+    // The second drag starts from where the first one ended, not from where the first one began.
+    const auto steps = drag(20);
+    EXPECT_EQ(steps.front(), 354);
+    EXPECT_EQ(v.sidebarWidth(), 370);
+    EXPECT_DOUBLE_EQ(storedWidth().toDouble(), 370.0);
+}
+
 TEST_F(ContentViewTest, EditorAreaFollowsTheSelection)
 {
     auto& s = started();

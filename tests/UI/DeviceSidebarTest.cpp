@@ -227,6 +227,39 @@ TEST_F(DeviceSidebarTest, NameKeepsItsGapToThePillAtEveryWidth)
         }
 }
 
+TEST_F(DeviceSidebarTest, NamesWithLineBreaksOrTabsShowOnOneLineAtTheNarrowestWidth)
+{
+    struct Case {
+        std::string stored;
+        QString shown; // before any shortening
+    };
+    const Case cases[] = { { "Studio\nMonitor", "Studio Monitor" }, { "Tab\tDesk", "Tab Desk" },
+        { "Mix\r\nB", "Mix  B" }, { "一个很长的名字\n第二行也很长的名字", "一个很长的名字 第二行也很长的名字" } };
+    auto& s = started();
+    auto& bar = sidebarOf(s);
+    bar.resize(200, 620);
+    settle();
+    DeviceRow* row = bar.rows()[0];
+    const int height = row->height();
+    for (const Case& c : cases) {
+        s.rename(row->id(), c.stored);
+        settle();
+        const QString shown = row->shownName();
+        EXPECT_EQ(shown, row->nameLabel()->fontMetrics().elidedText(c.shown, Qt::ElideRight, row->nameLabel()->width()))
+            << c.stored;
+        // A short name keeps all of it, the tab included as a blank.
+        if (row->nameLabel()->fontMetrics().horizontalAdvance(c.shown) <= row->nameLabel()->width()) {
+            EXPECT_EQ(shown, c.shown) << c.stored;
+        }
+        EXPECT_EQ(row->height(), height) << c.stored;
+    }
+    s.rename(row->id(), "Studio\nMonitor");
+    s.addDevice();
+    s.rename(s.configs()[1].id, "一个名字非常非常长的虚拟设备，用来测试截断显示的效果");
+    settle();
+    saveShot(bar, "sidebar-two-line-and-long-names-200");
+}
+
 TEST_F(DeviceSidebarTest, MeterTicksMoveTheLevelBarsAndBuildNoWidget)
 {
     auto& s = started();

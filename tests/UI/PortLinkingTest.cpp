@@ -114,6 +114,9 @@ TEST_F(PortLinkingTest, DragsAndClicksOnDotsEditTheConfig)
             [](VirtualDeviceConfig& c, const Ids&) { c.monitors[0].leftSource = -1; } },
         { "pair output nobody listens to into empty space", { Drag { "pairOut:{P1}:1", emptySpace } },
             nothing },
+        { "a click on a pair output a monitor listens to disconnects that side",
+            { Click { "pairOut:{P0}:1" } },
+            [](VirtualDeviceConfig& c, const Ids&) { c.monitors[0].rightSource = -1; } },
         { "pair output onto a monitor input", { Drag { "pairOut:{P1}:1", { "monIn:{M}:0" } } },
             [](VirtualDeviceConfig& c, const Ids&) { c.monitors[0].leftSource = 3; } },
         { "release on the origin", { Drag { "srcOut:{tunes}:0", { "srcOut:{tunes}:0" } } }, nothing },
@@ -145,6 +148,8 @@ TEST_F(PortLinkingTest, DragsAndClicksOnDotsEditTheConfig)
         { "a monitor input click toggles its route",
             { Click { "monIn:{M}:0" }, Click { "monIn:{M}:0" }, Click { "monIn:{M}:1" } },
             [](VirtualDeviceConfig& c, const Ids&) { c.monitors[0].rightSource = -1; } },
+        { "an unrouted right side clicked comes back to the right side",
+            { Click { "monIn:{M}:1" }, Click { "monIn:{M}:1" } }, nothing },
         { "move mode with Alt moves the link",
             { Drag { "srcOut:{global}:0", { "pairIn:{P1}:1" }, Qt::AltModifier } },
             [](VirtualDeviceConfig& c, const Ids& i) {
