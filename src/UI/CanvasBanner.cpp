@@ -86,7 +86,7 @@ void CanvasBanner::refresh()
         unsavedNames << QString::fromStdString(file.filename().string());
     unsaved_->setVisible(!unsavedNames.isEmpty());
     unsaved_->setDetail(unsavedNames.join("、")
-        + " 读不出来，也没能在旁边另存一份；为免覆盖它，这次运行中的修改都不会保存。");
+        + " 读不出来，也没能在旁边另存一份；为免覆盖原文件，这次运行中的修改都不会保存。");
     restart_->setVisible(store.driverRebootNeeded());
     driver_->setVisible(store.needsSinkInstall());
 

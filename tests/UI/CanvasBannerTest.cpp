@@ -198,7 +198,7 @@ TEST_F(CanvasBannerTest, UnreadableFilesThatCannotBeKeptTellOnceThatChangesAreNo
 
     EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
     EXPECT_EQ(banner().unsavedStrip()->detail(),
-        "config.json、scenes.json 读不出来，也没能在旁边另存一份；为免覆盖它，这次运行中的修改都不会保存。");
+        "config.json、scenes.json 读不出来，也没能在旁边另存一份；为免覆盖原文件，这次运行中的修改都不会保存。");
     EXPECT_EQ(banner().unsavedStrip()->buttonTitles(), QStringList({ "显示文件", "知道了" }));
     saveCanvasPart(banner(), "banner-unsaved-files");
 
