@@ -16,6 +16,15 @@ MainWindow::MainWindow(RouterStore& store, std::function<void()> quit, QWidget* 
     resize(startSize);
     setCentralWidget(content_);
 
+    // The menu's items show Ctrl+O and Ctrl+Q; these two are what the keys reach.
+    open_ = new QAction(QStringLiteral("打开 Tavrine"), this);
+    open_->setShortcut(MenuBarMenu::openKey());
+    connect(open_, &QAction::triggered, this, &MainWindow::bringToFront);
+    quit_ = new QAction(QStringLiteral("退出 Tavrine"), this);
+    quit_->setShortcut(MenuBarMenu::quitKey());
+    connect(quit_, &QAction::triggered, this, quit);
+    addActions({ open_, quit_ });
+
     appMenu_ = new MenuBarMenu(
         store, [this] { bringToFront(); }, std::move(quit), this);
     menuBar()->addMenu(appMenu_);
@@ -35,6 +44,11 @@ void MainWindow::bringToFront()
         show();
     raise();
     activateWindow();
+}
+
+void MainWindow::setMenuInTray(bool inTray)
+{
+    appMenu_->menuAction()->setVisible(!inTray);
 }
 
 bool MainWindow::isShown() const

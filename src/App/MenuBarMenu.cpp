@@ -2,7 +2,10 @@
 
 #include "Model/RouterStore.h"
 
+#include <QKeyEvent>
 #include <QTimer>
+
+#include <utility>
 
 MenuBarMenu::MenuBarMenu(
     RouterStore& store, std::function<void()> openMainWindow, std::function<void()> quit, QWidget* parent)
@@ -38,8 +41,25 @@ void MenuBarMenu::rebuild()
     for (QMenu* submenu : findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
         submenu->deleteLater();
     MenuItem::fill(*this, items());
-    actions().constFirst()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    actions().constLast()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // Shown as hints only: a window-wide shortcut here would compete with the window's own.
+    for (auto [item, key] :
+        { std::pair { actions().constFirst(), openKey() }, { actions().constLast(), quitKey() } }) {
+        item->setShortcut(key);
+        item->setShortcutContext(Qt::WidgetShortcut);
+    }
+}
+
+void MenuBarMenu::keyPressEvent(QKeyEvent* event)
+{
+    const QKeySequence pressed(event->keyCombination());
+    for (QAction* item : { actions().constFirst(), actions().constLast() }) {
+        if (item->shortcut() == pressed) {
+            close();
+            item->trigger();
+            return;
+        }
+    }
+    QMenu::keyPressEvent(event);
 }
 
 std::vector<MenuItem> MenuBarMenu::items()

@@ -8,10 +8,10 @@
 #include "App/QtAlerts.h"
 #include "App/QtFilePanels.h"
 #include "App/QuitSignals.h"
+#include "App/TrayIcon.h"
 #include "Model/EventLoopQueue.h"
 #include "Model/RouterStore.h"
 #include "UI/DarkAppearance.h"
-#include "UI/Symbols.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -79,10 +79,10 @@ void TavrineApp::showTrayIcon(RouterStore& store)
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return; // the window's "Tavrine" menu holds the same items
-    window_->appMenu()->menuAction()->setVisible(false);
+    window_->setMenuInTray(true);
     trayMenu_ = std::make_unique<MenuBarMenu>(
         store, [this] { window_->bringToFront(); }, &TavrineApp::quit);
-    tray_ = new QSystemTrayIcon(Symbols::icon(QStringLiteral("waveform.circle"), Qt::white, 22), this);
+    tray_ = new QSystemTrayIcon(TrayIcon::icon(), this);
     tray_->setToolTip(QStringLiteral("Tavrine"));
     tray_->setContextMenu(trayMenu_.get());
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

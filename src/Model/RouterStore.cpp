@@ -1,6 +1,7 @@
 #include "Model/RouterStore.h"
 
 #include "Audio/AppPaths.h"
+#include "Audio/AtomicFile.h"
 #include "Audio/AudioSystem.h"
 #include "Audio/LaunchAtLogin.h"
 #include "Audio/Log.h"
@@ -60,7 +61,8 @@ RouterStore::RouterStore(Options options, QObject* parent)
     launchAtLogin_ = LaunchAtLogin::isEnabled();
 
     appSupport_ = AppPaths::ensureAppSupport();
-    configURL_ = appSupport_ / "config.json";
+    configURL_ = appSupport_ / ModelFiles::configFileName;
+    removeUnfinishedWrites();
 
     const auto swept = AudioSystem::sweepOrphanAggregates(AudioSystem::publicPrefix);
     if (!swept.empty())
@@ -175,6 +177,17 @@ void RouterStore::load()
     persist();
 }
 
+void RouterStore::removeUnfinishedWrites()
+{
+    // A process killed between writing and renaming leaves its temporary file; only one copy of
+    // the program runs, so none of them is being written now.
+    size_t removed = 0;
+    for (const char* name : { ModelFiles::configFileName, ModelFiles::scenesFileName })
+        removed += AtomicFile::removeLeftovers(appSupport_ / name);
+    if (removed > 0)
+        Log::write("removed " + std::to_string(removed) + " unfinished temporary files");
+}
+
 bool RouterStore::keepUnreadable(const std::filesystem::path& file)
 {
     const std::string name = file.filename().string();
@@ -183,12 +196,20 @@ bool RouterStore::keepUnreadable(const std::filesystem::path& file)
         return true;
     }
     Log::write(name + " unreadable and no copy could be kept; it will not be written");
+    auto unsaved = unsavedFiles_;
+    unsaved.push_back(file);
+    publish(unsavedFiles_, std::move(unsaved), &RouterStore::unsavedFilesChanged);
     return false;
+}
+
+void RouterStore::acknowledgeUnsavedFiles()
+{
+    publish(unsavedFiles_, {}, &RouterStore::unsavedFilesChanged);
 }
 
 void RouterStore::loadPresets()
 {
-    const auto file = appSupport_ / "scenes.json";
+    const auto file = appSupport_ / ModelFiles::scenesFileName;
     auto loaded = ModelFiles::loadPresets(file);
     if (loaded.ok()) {
         setPresets(std::move(loaded.items));
@@ -207,7 +228,7 @@ void RouterStore::persist()
 void RouterStore::persistPresets()
 {
     if (!scenesWriteBlocked_)
-        ModelFiles::savePresets(appSupport_ / "scenes.json", presets_);
+        ModelFiles::savePresets(appSupport_ / ModelFiles::scenesFileName, presets_);
 }
 
 // ---- Start and shut-down

@@ -89,6 +89,10 @@ public:
     bool launchAtLogin() const { return launchAtLogin_; }
     const std::optional<std::string>& launchAtLoginMessage() const { return launchAtLoginMessage_; }
     bool driverRebootNeeded() const { return driverRebootNeeded_; }
+    // The state files ("config.json", "scenes.json") found unreadable that no copy could be kept
+    // of: they are left as they are, so this run's changes to them are not saved. Until the user
+    // has been told.
+    const std::vector<std::filesystem::path>& unsavedFiles() const { return unsavedFiles_; }
 
     // The few published values the views write themselves.
     void setSelectedID(std::optional<Uuid> id);
@@ -96,6 +100,8 @@ public:
     void setRecordingMessage(std::optional<std::string> message);
     // Also stored in the user defaults, where the next run reads it.
     void setDriverRebootNeeded(bool needed);
+    // The user has been told about the unsaved files; they stay protected.
+    void acknowledgeUnsavedFiles();
 
     // The store's time, for views that show how long something has been running.
     StoreClock& clock() const { return *clock_; }
@@ -234,6 +240,7 @@ signals:
     void launchAtLoginChanged();
     void launchAtLoginMessageChanged();
     void driverRebootNeededChanged();
+    void unsavedFilesChanged();
 
 private:
     friend struct RouterStoreProbe; // tests
@@ -273,6 +280,8 @@ private:
     void setPresets(std::vector<Preset> presets);
 
     // ---- Files
+    // Removes what writes of the state files left behind when the process died half-way.
+    void removeUnfinishedWrites();
     void load();
     // Keeps a copy of a state file that could not be read; whether one was kept.
     bool keepUnreadable(const std::filesystem::path& file);
@@ -366,6 +375,7 @@ private:
     bool launchAtLogin_ = false;
     std::optional<std::string> launchAtLoginMessage_;
     bool driverRebootNeeded_ = false;
+    std::vector<std::filesystem::path> unsavedFiles_;
     std::unique_ptr<StoreClock::Timer> envTimer_;
     std::unique_ptr<StoreClock::Timer> sysVolTimer_;
     std::optional<ListenerToken> processListListener_;

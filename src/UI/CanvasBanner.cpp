@@ -3,6 +3,7 @@
 #include "Audio/MicPermission.h"
 #include "Audio/ScreenCapturePermission.h"
 #include "Model/RouterStore.h"
+#include "Platform/Workspace.h"
 #include "UI/BannerStrip.h"
 #include "UI/CanvasView.h"
 
@@ -16,6 +17,26 @@ CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
+
+    // The permission strip's look; the unsaved-files strip adds a divider.
+    BannerStrip::Look permission;
+    permission.symbol = "exclamationmark.triangle.fill";
+    permission.padding = QMargins(10, 10, 10, 10);
+    permission.textSpacing = 3;
+    permission.tint = 0.12;
+    BannerStrip::Look unsaved = permission;
+    unsaved.divider = true;
+    unsaved_ = new BannerStrip(unsaved, "更改不会被保存", {}, this);
+    unsaved_->setActions({
+        { "显示文件",
+            [&store] {
+                if (!store.unsavedFiles().empty())
+                    workspace().revealFile(store.unsavedFiles().front());
+            } },
+        // Told once; the files stay protected for the rest of the run.
+        { "知道了", [&store] { store.acknowledgeUnsavedFiles(); } },
+    });
+    stack->addWidget(unsaved_);
 
     BannerStrip::Look restart;
     restart.symbol = "arrow.clockwise.circle.fill";
@@ -47,17 +68,12 @@ CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
     driver_->setActions({ { "安装", [&store] { store.installSinkViaTerminal(); }, ControlButton::Style::prominent } });
     stack->addWidget(driver_);
 
-    BannerStrip::Look permission;
-    permission.symbol = "exclamationmark.triangle.fill";
-    permission.padding = QMargins(10, 10, 10, 10);
-    permission.textSpacing = 3;
-    permission.tint = 0.12;
     permission_ = new BannerStrip(permission, "缺少录音权限，虚拟设备会是静音的", {}, this);
     stack->addWidget(permission_);
 
     for (auto signal : { &RouterStore::driverRebootNeededChanged, &RouterStore::devicesChanged,
              &RouterStore::micDeniedChanged, &RouterStore::screenCaptureDeniedChanged,
-             &RouterStore::permissionNeedsRestartChanged })
+             &RouterStore::permissionNeedsRestartChanged, &RouterStore::unsavedFilesChanged })
         connect(&store, signal, this, &CanvasBanner::refresh);
     refresh();
 }
@@ -65,6 +81,12 @@ CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
 void CanvasBanner::refresh()
 {
     auto& store = canvas_.store();
+    QStringList unsavedNames;
+    for (const auto& file : store.unsavedFiles())
+        unsavedNames << QString::fromStdString(file.filename().string());
+    unsaved_->setVisible(!unsavedNames.isEmpty());
+    unsaved_->setDetail(unsavedNames.join("、")
+        + " 读不出来，也没能在旁边另存一份；为免覆盖原文件，这次运行中的修改都不会保存。");
     restart_->setVisible(store.driverRebootNeeded());
     driver_->setVisible(store.needsSinkInstall());
 

@@ -1,6 +1,6 @@
-// The warning strips at the top of a device's canvas, in a fixed order: a loopback driver waiting
-// for a restart of the machine, a missing loopback driver, missing recording permissions. Each
-// shows while its condition holds and offers the fix in place.
+// The warning strips at the top of a device's canvas, in a fixed order: state files whose changes
+// are not saved, a loopback driver waiting for a restart of the machine, a missing loopback driver,
+// missing recording permissions. Each shows while its condition holds and offers the fix in place.
 #pragma once
 
 #include <QWidget>
@@ -13,6 +13,7 @@ class CanvasBanner : public QWidget {
 public:
     CanvasBanner(CanvasView& canvas, QWidget* parent = nullptr);
 
+    BannerStrip* unsavedStrip() const { return unsaved_; }
     BannerStrip* restartStrip() const { return restart_; }
     BannerStrip* driverStrip() const { return driver_; }
     BannerStrip* permissionStrip() const { return permission_; }
@@ -21,6 +22,7 @@ private:
     void refresh();
 
     CanvasView& canvas_;
+    BannerStrip* unsaved_;
     BannerStrip* restart_;
     BannerStrip* driver_;
     BannerStrip* permission_;

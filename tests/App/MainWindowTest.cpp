@@ -1,16 +1,25 @@
 // The main window of the application on the real store: its title and sizes, the menu bar with
-// the two commands and the menu-bar menu, the keys Ctrl+N and Ctrl+R, and the meters that run only
-// while the window is shown.
+// the two commands and the menu-bar menu, the keys Ctrl+N, Ctrl+R, Ctrl+O and Ctrl+Q, a second copy
+// of the program asking for the window, and the meters that run only while the window is shown.
 #include "UI/UiFixture.h"
 
 #include "App/AppDelegate.h"
 #include "App/MainWindow.h"
 #include "App/MenuBarMenu.h"
+#include "App/SingleInstance.h"
+#include "Platform/SimulatedMachine.h"
 #include "UI/ContentView.h"
 #include "UI/DeviceSidebar.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
 
 class MainWindowTest : public UiFixture {
 protected:
@@ -75,6 +84,69 @@ TEST_F(MainWindowTest, CtrlNMakesADeviceAndCtrlRReadsTheMachineAgain)
     QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
     settle();
     EXPECT_TRUE(listed());
+}
+
+// With a tray icon the window's "Tavrine" menu is hidden; the keys its items show work from the
+// window all the same, and without a tray they are not taken twice (an ambiguous key does nothing).
+TEST_F(MainWindowTest, CtrlOAndCtrlQWorkFromTheWindowWithAndWithoutATray)
+{
+    auto& s = started();
+    for (const bool tray : { true, false }) {
+        SCOPED_TRACE(tray ? "tray" : "no tray");
+        window.reset();
+        quits = 0;
+        window = std::make_unique<MainWindow>(s, [this] { ++quits; });
+        window->setMenuInTray(tray);
+        delegate.applicationDidFinishLaunching(*window, s);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        settle();
+        EXPECT_EQ(window->appMenu()->menuAction()->isVisible(), !tray);
+
+        QSignalSpy opened(window->openAction(), &QAction::triggered);
+        QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(opened.count(), 1);
+        EXPECT_TRUE(window->isShown());
+
+        QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(quits, 1);
+    }
+}
+
+// A second start of the program finds this copy running and asks it for its window: a closed or
+// minimised window comes back on screen.
+TEST_F(MainWindowTest, SecondStartBringsTheHiddenWindowBack)
+{
+    TempFolder runtime("runtime");
+    ::chmod(runtime.path().c_str(), 0700);
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().c_str());
+    ASSERT_TRUE(delegate.singleInstanceGuard());
+    ASSERT_TRUE(delegate.instance());
+    auto& w = shown(started());
+
+    for (const bool minimised : { false, true }) {
+        SCOPED_TRACE(minimised ? "minimised" : "closed");
+        if (minimised)
+            w.showMinimized();
+        else
+            w.close();
+        settle();
+        ASSERT_FALSE(w.isShown());
+
+        // The second copy waits for the first one's answer, as another process would.
+        std::atomic<bool> turnedAway = false;
+        std::thread second([&] {
+            SingleInstance instance(
+                SimulatedMachine::ownBundleID, QString::fromStdString(runtime.path().string()));
+            turnedAway = !instance.acquire();
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.isShown(); }, 2000));
+        second.join();
+        EXPECT_TRUE(turnedAway);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(w.isMinimized());
+    }
 }
 
 TEST_F(MainWindowTest, MetersRunOnlyWhileTheWindowIsShownAndTheStoreRunsOnWhenItIsClosed)

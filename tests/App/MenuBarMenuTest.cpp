@@ -3,6 +3,7 @@
 #include "UI/UiFixture.h"
 
 #include "App/MenuBarMenu.h"
+#include "Model/SourceKey.h"
 #include "Platform/Workspace.h"
 
 #include <QTest>
@@ -91,6 +92,27 @@ TEST_F(MenuBarMenuTest, WithoutDevicesItOffersTheFirstOne)
     EXPECT_EQ(quits, 1);
 }
 
+// The tray's menu stands on its own, in no window: the keys its open and quit items show act while
+// it is open.
+TEST_F(MenuBarMenuTest, OpenAndQuitKeysActWhileTheMenuIsOpen)
+{
+    auto& m = menuOf(started());
+    struct Case {
+        Qt::Key key;
+        int opened;
+        int quits;
+    };
+    for (const Case c : { Case { Qt::Key_O, 1, 0 }, Case { Qt::Key_Q, 1, 1 } }) {
+        m.popup(QPoint(100, 100));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+        QTest::keyClick(&m, c.key, Qt::ControlModifier);
+        settle();
+        EXPECT_FALSE(m.isVisible());
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(quits, c.quits);
+    }
+}
+
 TEST_F(MenuBarMenuTest, RunningAndOffDevicesShowTheirSwitchesChannelsAndStatus)
 {
     auto& s = started();
@@ -127,6 +149,31 @@ TEST_F(MenuBarMenuTest, RunningAndOffDevicesShowTheirSwitchesChannelsAndStatus)
     EXPECT_TRUE(s.config(off)->enabled);
     EXPECT_EQ(s.statuses().at(off).label(), "运行中");
     EXPECT_EQ(entries(*titled(m, QString::fromStdString(s.config(off)->name))->menu())[0], "关闭设备");
+}
+
+// A sink whose sides differ tells whether the line puts the inputs and the outputs where they belong.
+TEST_F(MenuBarMenuTest, ChannelLineOfASinkWithTwoInputsAndFourOutputs)
+{
+    auto profile = *SimProfile::builtin("default");
+    auto odd = SimProfile::loopbackDevice(2);
+    odd.uid = "OddSink_UID";
+    odd.name = "BlackHole Odd";
+    odd.outputStreams = { 4 };
+    profile.devices.push_back(odd);
+    useMachine(profile);
+    auto config = VirtualDeviceConfig {};
+    config.name = "Odd";
+    config.pairs = { ChannelPair::fromSourceKeys({ SourceKey::systemGlobal }) };
+    config.sinkUID = odd.uid;
+    std::filesystem::create_directories(appSupport());
+    ASSERT_TRUE(ModelFiles::saveConfigs(configPath(), { config }));
+    auto& s = makeStore(observedEngines(calls));
+    s.start();
+    ASSERT_EQ(s.statuses().at(config.id).label(), "运行中");
+
+    auto& m = menuOf(s);
+    EXPECT_EQ(entries(*titled(m, "Odd")->menu()),
+        (std::vector<QString> { "关闭设备", "静音原声", "2 in / 4 out", "运行中" }));
 }
 
 TEST_F(MenuBarMenuTest, FailedStartShowsItsMessageAndTheEarlierChannels)

@@ -230,6 +230,33 @@ TEST_F(ModelFilesTest, AtomicWriteReplacesWholeAndLeavesNoTemporaries)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
 }
 
+TEST_F(ModelFilesTest, TemporaryNamesOfAtomicWritesAreKnownByTheirForm)
+{
+    const auto file = folder_ / "config.json";
+    const auto temporary = AtomicFile::temporaryPath(file);
+    EXPECT_EQ(temporary.parent_path(), folder_);
+    EXPECT_NE(temporary, AtomicFile::temporaryPath(file)) << "a fresh name each time";
+    const std::string uuid = Uuid::random().string();
+    struct Case {
+        std::string name;
+        bool temporary;
+    };
+    const Case cases[] = {
+        { temporary.filename().string(), true },
+        { ".config.json." + uuid + ".tmp", true },
+        { ".config.json.6a1f3c2e-9b7d-4e21-8c44-2f1d0b9e7a10.tmp", true },
+        { "config.json." + uuid + ".tmp", false },
+        { ".config.json." + uuid, false },
+        { ".config.json..tmp", false },
+        { ".config.json.tmp", false },
+        { ".config.json.x" + uuid + ".tmp", false },
+        { ".scenes.json." + uuid + ".tmp", false },
+        { ".config.json.json." + uuid + ".tmp", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AtomicFile::isTemporaryOf(c.name, file), c.temporary) << c.name;
+}
+
 // A write in a child process that may not make any file larger than the limit; whether the write
 // reported success, or nothing when the child did not end normally.
 std::optional<bool> writeUnderFileSizeLimit(const fs::path& file, const std::string& bytes, rlim_t limit)
@@ -257,7 +284,8 @@ TEST_F(ModelFilesTest, AtomicWriteThatFailsPartWayLeavesThePreviousFileWhole)
 
     EXPECT_EQ(writeUnderFileSizeLimit(file, std::string(5000, 'n'), 1000), false);
     EXPECT_EQ(readFile(file), previous);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1) << "no temporary left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+        << "no temporary left";
 }
 
 }

@@ -1,4 +1,5 @@
 // The store's life: construction on a fresh or existing home, start, files and shut-down.
+#include "Audio/AtomicFile.h"
 #include "Audio/SteppedMachine.h"
 #include "FakeEngine.h"
 #include "StoreFixture.h"
@@ -162,9 +163,42 @@ TEST_F(RouterStoreTest, UnreadableFilesAreKeptAsCopiesBeforeBeingReplaced)
     EXPECT_NE(
         logText().find("config.json unreadable, kept a copy as config.json.unreadable-"), std::string::npos);
 
+    EXPECT_TRUE(s.unsavedFiles().empty()) << "kept copies: the changes are saved";
+
     // The same unreadable scenes at the next start are not copied again.
     makeStore();
     EXPECT_EQ(filesStartingWith(appSupport(), "scenes.json.unreadable-").size(), 1u);
+}
+
+// A process killed between writing a state file's temporary copy and renaming it leaves the copy;
+// the next start removes such leftovers of its own writes and nothing else.
+TEST_F(RouterStoreTest, StartRemovesUnfinishedWritesOfItsStateFilesOnly)
+{
+    std::vector<std::string> leftovers;
+    for (const char* name : { "config.json", "scenes.json" })
+        leftovers.push_back(AtomicFile::temporaryPath(appSupport() / name).filename().string());
+    const std::string uuid = Uuid::random().string();
+    const std::vector<std::string> others {
+        "config.json." + uuid + ".tmp", // not hidden
+        ".config.json.not-a-uuid.tmp",
+        ".config.json." + uuid + ".tmp.bak",
+        ".other.json." + uuid + ".tmp",
+        ".log.txt." + uuid + ".tmp",
+    };
+    for (const auto& name : leftovers)
+        writeAppSupportFile(name, "[]");
+    for (const auto& name : others)
+        writeAppSupportFile(name, "mine");
+    const auto folderLikeALeftover = appSupport() / (".config.json." + Uuid::random().string() + ".tmp");
+    fs::create_directories(folderLikeALeftover);
+
+    makeStore();
+    for (const auto& name : leftovers)
+        EXPECT_FALSE(fs::exists(appSupport() / name)) << name;
+    for (const auto& name : others)
+        EXPECT_EQ(FileContents::read(appSupport() / name).bytes, "mine") << name;
+    EXPECT_TRUE(fs::is_directory(folderLikeALeftover));
+    EXPECT_NE(logText().find("removed 2 unfinished temporary files"), std::string::npos) << logText();
 }
 
 TEST_F(RouterStoreTest, ConfigThatRepeatsAnEarlierIdGetsAFreshOneAndNothingElseChanges)
@@ -229,6 +263,13 @@ TEST_F(RouterStoreTest, UnreadableFilesThatCannotBeCopiedAreNeverWrittenOver)
         std::string::npos);
     EXPECT_NE(logText().find("scenes.json unreadable and no copy could be kept; it will not be written"),
         std::string::npos);
+
+    // Published for the window until the user has been told; the files stay protected after that.
+    EXPECT_EQ(s.unsavedFiles(), (std::vector { appSupport() / "config.json", appSupport() / "scenes.json" }));
+    s.acknowledgeUnsavedFiles();
+    EXPECT_TRUE(s.unsavedFiles().empty());
+    s.rename(id, "Again");
+    EXPECT_EQ(FileContents::read(appSupport() / "config.json").bytes, badConfig);
 }
 
 TEST_F(RouterStoreTest, LoadedClockWithInputsMovesToAnOutputOnlyDevice)

@@ -36,7 +36,8 @@ protected:
     QStringList shownStrips()
     {
         std::vector<std::pair<int, QString>> shown;
-        for (auto* strip : { banner().restartStrip(), banner().driverStrip(), banner().permissionStrip() })
+        for (auto* strip : { banner().unsavedStrip(), banner().restartStrip(), banner().driverStrip(),
+                 banner().permissionStrip() })
             if (strip->isVisible())
                 shown.emplace_back(strip->y(), strip->title());
         std::sort(shown.begin(), shown.end());
@@ -56,6 +57,7 @@ protected:
 
     std::vector<std::string> openedURLs() const { return desktop->openedURLs(); }
 
+    const QString unsavedTitle = "更改不会被保存";
     const QString restartTitle = "BlackHole 16ch 已安装，需要重启 Mac 才能加载";
     const QString driverTitle = "未检测到 BlackHole 虚拟声卡";
     const QString permissionTitle = "缺少录音权限，虚拟设备会是静音的";
@@ -115,6 +117,31 @@ TEST_F(CanvasBannerTest, OnlyTheMicrophoneDeniedOffersTheMicrophone)
     EXPECT_TRUE(shownStrips().isEmpty());
 }
 
+TEST_F(CanvasBannerTest, BothPermissionsDeniedSpeakOfScreenCaptureFirstThenOfTheMicrophone)
+{
+    auto both = screenMissing();
+    both.microphone = MicAuthorization::denied;
+    showCanvas("default", both);
+    ASSERT_TRUE(store->micDenied());
+    ASSERT_TRUE(store->screenCaptureDenied());
+    EXPECT_EQ(shownStrips(), QStringList({ permissionTitle }));
+    EXPECT_EQ(banner().permissionStrip()->detail(),
+        "在「隐私与安全性 › 屏幕与系统音频录制」里勾选 Tavrine，然后重启 App。");
+    EXPECT_EQ(
+        banner().permissionStrip()->buttonTitles(), QStringList({ "请求授权", "打开设置", "重启 App" }));
+    press(banner().permissionStrip(), "打开设置");
+    EXPECT_EQ(openedURLs(), std::vector<std::string> { screenPane.toStdString() });
+    saveCanvasPart(banner(), "banner-both-permissions");
+
+    // Screen capture settled: the microphone's turn.
+    permissions->setScreenCaptureGranted(true);
+    store->applicationDidBecomeActive();
+    settle();
+    ASSERT_FALSE(store->screenCaptureDenied());
+    EXPECT_EQ(banner().permissionStrip()->detail(), "在「隐私与安全性 › 麦克风」里打开 Tavrine。");
+    EXPECT_EQ(banner().permissionStrip()->buttonTitles(), QStringList({ "请求麦克风", "打开设置" }));
+}
+
 TEST_F(CanvasBannerTest, AccessGrantedForTheNextRunAsksForARelaunch)
 {
     showCanvas("default", screenMissing(true));
@@ -152,4 +179,42 @@ TEST_F(CanvasBannerTest, AllThreeStackRestartFirstAndGotItHidesTheRestartForGood
     makeStore().start();
     showCanvasOf(store->configs().front().id);
     EXPECT_EQ(shownStrips(), QStringList({ driverTitle, permissionTitle }));
+}
+
+// "config.json" and "scenes.json" cannot be read and no copy of them can be kept: they are left
+// alone, and the window says so until the user has read it.
+TEST_F(CanvasBannerTest, UnreadableFilesThatCannotBeKeptTellOnceThatChangesAreNotSaved)
+{
+    const std::string badConfig = R"([{"name": "Mine", "volume": "loud"}])";
+    permissions = std::make_shared<SimulatedPermissions>(SimulatedPermissions::Script {});
+    installPermissionService(permissions);
+    store.reset();
+    writeAppSupportFile("config.json", badConfig);
+    writeAppSupportFile("scenes.json", "not json");
+    keepCopy = [](const std::filesystem::path&) { return std::optional<std::filesystem::path>(); };
+    makeStore().start();
+    const Uuid first = store->configs().front().id;
+    showCanvasOf(first);
+
+    EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
+    EXPECT_EQ(banner().unsavedStrip()->detail(),
+        "config.json、scenes.json 读不出来，也没能在旁边另存一份；为免覆盖原文件，这次运行中的修改都不会保存。");
+    EXPECT_EQ(banner().unsavedStrip()->buttonTitles(), QStringList({ "显示文件", "知道了" }));
+    saveCanvasPart(banner(), "banner-unsaved-files");
+
+    store->rename(first, "Renamed");
+    settle();
+    EXPECT_EQ(FileContents::read(appSupport() / "config.json").bytes, badConfig);
+    EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
+
+    press(banner().unsavedStrip(), "显示文件");
+    EXPECT_EQ(desktop->revealedFiles(), std::vector { appSupport() / "config.json" });
+
+    // Told once: gone, also from the next canvas; the file stays as it was.
+    press(banner().unsavedStrip(), "知道了");
+    EXPECT_TRUE(shownStrips().isEmpty());
+    store->addDevice();
+    showCanvasOf(store->configs().back().id);
+    EXPECT_TRUE(shownStrips().isEmpty());
+    EXPECT_EQ(FileContents::read(appSupport() / "config.json").bytes, badConfig);
 }

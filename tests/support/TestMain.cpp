@@ -9,11 +9,11 @@
 #include <string>
 #include <unistd.h>
 
-// What support/lsan.supp says, for the test programs themselves: the font library's caches live as
-// long as the process and are no leak of ours.
+// What support/lsan.supp says, for the test programs themselves: what the font and message-bus
+// libraries keep for the life of the process is no leak of ours.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 
 int main(int argc, char** argv)
