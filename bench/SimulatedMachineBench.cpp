@@ -3,7 +3,7 @@
 // a writer to the speakers), as a fraction of one core; one stepped cycle of the same set against
 // the real-time budget of a cycle; and that cycle on machines of 10, 1,000 and 10,000 devices, of
 // which the same three run (its cost should not grow with the idle devices).
-#include "Platform/SimulatedMachine.h"
+#include "Platform/Sim/SimulatedMachine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 
 #include "Audio/SteppedMachine.h" // tests/Audio
 #include "Model/SourceKey.h"
-#include "UI/CanvasArea.h"
-#include "UI/CanvasView.h"
+#include "UI/Canvas/CanvasArea.h"
+#include "UI/Canvas/CanvasView.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

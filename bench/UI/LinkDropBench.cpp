@@ -5,11 +5,11 @@
 #include "UiBench.h"
 
 #include "Audio/MixerTestRig.h"
-#include "UI/CanvasArea.h"
-#include "UI/CanvasView.h"
-#include "UI/PortDot.h"
-#include "UI/PortDragCoordinator.h"
-#include "UI/PortIds.h"
+#include "UI/Canvas/CanvasArea.h"
+#include "UI/Canvas/CanvasView.h"
+#include "UI/Wires/PortDot.h"
+#include "UI/Wires/PortDragCoordinator.h"
+#include "UI/Wires/PortIds.h"
 
 #include <QCoreApplication>
 #include <QTest>

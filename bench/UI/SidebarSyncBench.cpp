@@ -6,7 +6,7 @@
 #include "UiBench.h"
 
 #include "Audio/SteppedMachine.h" // tests/Audio
-#include "UI/DeviceSidebar.h"
+#include "UI/Window/DeviceSidebar.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 
 #include "App/MenuBarMenu.h"
 #include "Model/RouterStore.h"
-#include "UI/ContentView.h"
+#include "UI/Window/ContentView.h"
 
 #include <QMenuBar>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Model/VirtualDeviceConfig.h"
-#include "UI/MenuItem.h"
+#include "UI/Controls/MenuItem.h"
 
 #include <QMenu>
 

@@ -11,7 +11,7 @@
 #include "App/TrayIcon.h"
 #include "Model/EventLoopQueue.h"
 #include "Model/RouterStore.h"
-#include "UI/DarkAppearance.h"
+#include "UI/Controls/DarkAppearance.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "App/TrayIcon.h"
 
-#include "UI/Symbols.h"
+#include "UI/Controls/Symbols.h"
 
 #include <QPainter>
 #include <QPixmap>

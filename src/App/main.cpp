@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "App/CommandLine.h"
-#include "App/DebugAgg.h"
-#include "App/DebugGain.h"
-#include "App/DebugList.h"
-#include "App/DebugMix.h"
-#include "App/DebugMonster.h"
-#include "App/DebugPair.h"
-#include "App/DebugReconnect.h"
-#include "App/SelfTest.h"
 #include "App/TavrineApp.h"
-#include "Platform/SimulatedMachine.h"
+#include "Diagnostics/DebugAgg.h"
+#include "Diagnostics/DebugGain.h"
+#include "Diagnostics/DebugList.h"
+#include "Diagnostics/DebugMix.h"
+#include "Diagnostics/DebugMonster.h"
+#include "Diagnostics/DebugPair.h"
+#include "Diagnostics/DebugReconnect.h"
+#include "Diagnostics/SelfTest.h"
+#include "Platform/Sim/SimulatedMachine.h"
 
 int main(int argc, char** argv)
 {

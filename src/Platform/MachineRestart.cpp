@@ -1,6 +1,6 @@
 #include "Platform/MachineRestart.h"
 
-#include "Platform/SimulatedMachine.h"
+#include "Platform/Sim/SimulatedMachine.h"
 
 namespace MachineRestart {
 

@@ -1,6 +1,6 @@
 #include "Platform/PendingDriverInstall.h"
 
-#include "Platform/SimulatedMachine.h"
+#include "Platform/Sim/SimulatedMachine.h"
 
 namespace PendingDriverInstall {
 

@@ -1,7 +1,7 @@
 #include "Platform/PermissionService.h"
 
 #include "Platform/ServiceSlot.h"
-#include "Platform/SimulatedPermissions.h"
+#include "Platform/Sim/SimulatedPermissions.h"
 
 namespace {
 ServiceSlot<PermissionService> permissionServiceSlot;

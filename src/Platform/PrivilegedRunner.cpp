@@ -1,7 +1,7 @@
 #include "Platform/PrivilegedRunner.h"
 
 #include "Platform/ServiceSlot.h"
-#include "Platform/SimulatedPrivilegedRunner.h"
+#include "Platform/Sim/SimulatedPrivilegedRunner.h"
 
 namespace {
 ServiceSlot<PrivilegedRunner> privilegedRunnerSlot;

@@ -7,9 +7,9 @@
 #include "App/MainWindow.h"
 #include "App/MenuBarMenu.h"
 #include "App/SingleInstance.h"
-#include "Platform/SimulatedMachine.h"
-#include "UI/ContentView.h"
-#include "UI/DeviceSidebar.h"
+#include "Platform/Sim/SimulatedMachine.h"
+#include "UI/Window/ContentView.h"
+#include "UI/Window/DeviceSidebar.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 

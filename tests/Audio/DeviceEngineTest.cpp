@@ -1,9 +1,9 @@
 // The mixer engine end to end on the simulated machine in stepped mode: what another program reads
 // from the public device, gains and their ramp, levels, start failures, plans, the stale-device
 // sweep, recording and a clean stop.
-#include "Audio/DeviceEngine.h"
 #include "Audio/AudioSystem.h"
 #include "Audio/CAError.h"
+#include "Audio/DeviceEngine.h"
 #include "Audio/InputCapture.h"
 #include "Audio/LiveAggregates.h"
 #include "Audio/Log.h"

@@ -1,8 +1,8 @@
 #include "Audio/InputCapture.h"
 
 #include "Audio/CAError.h"
-#include "Platform/SimSignal.h"
-#include "Platform/SimulatedMachine.h"
+#include "Platform/Sim/SimSignal.h"
+#include "Platform/Sim/SimulatedMachine.h"
 #include "SteppedMachine.h"
 #include "StereoWav.h"
 

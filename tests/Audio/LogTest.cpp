@@ -1,5 +1,5 @@
-#include "Audio/Log.h"
 #include "Audio/AppPaths.h"
+#include "Audio/Log.h"
 
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"

@@ -1,8 +1,8 @@
 // The mixer cycle on prepared buffers: limits, smoothing, master factor, clipping, routing of
 // taps and inputs, meters and the monitor feed; and the settled fast pass against a plain
 // frame-by-frame mix of the same links.
-#include "Audio/MixerCallback.h"
 #include "Audio/InputCapture.h"
+#include "Audio/MixerCallback.h"
 #include "Audio/MonitorUnit.h"
 #include "Audio/Recorder.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Audio/EngineRecords.h"
-#include "Platform/SimulatedMachine.h"
+#include "Platform/Sim/SimulatedMachine.h"
 #include "SteppedMachine.h"
 
 #include <mutex>

@@ -3,7 +3,7 @@
 #include "Audio/MicPermission.h"
 #include "Audio/ScreenCapturePermission.h"
 #include "Platform/MainQueue.h"
-#include "Platform/SimulatedPermissions.h"
+#include "Platform/Sim/SimulatedPermissions.h"
 #include "Platform/Workspace.h"
 
 #include <gtest/gtest.h>

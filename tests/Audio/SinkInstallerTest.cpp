@@ -17,7 +17,7 @@
 #include "Platform/HomebrewCandidates.h"
 #include "Platform/MachineRestart.h"
 #include "Platform/MainQueue.h"
-#include "Platform/SimulatedPrivilegedRunner.h"
+#include "Platform/Sim/SimulatedPrivilegedRunner.h"
 #include "Platform/Workspace.h"
 #include "support/TempFolder.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/SimulatedMachine.h"
+#include "Platform/Sim/SimulatedMachine.h"
 
 namespace audiotest {
 

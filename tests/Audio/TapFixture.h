@@ -10,7 +10,7 @@
 
 #include "Audio/AudioSystem.h"
 #include "Audio/TapEngine.h"
-#include "Platform/SimulatedMachine.h"
+#include "Platform/Sim/SimulatedMachine.h"
 #include "RecordingHardware.h"
 
 class TapFixture : public ::testing::Test {

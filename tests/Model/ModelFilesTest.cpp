@@ -1,6 +1,6 @@
-#include "Model/ModelFiles.h"
 #include "Audio/AtomicFile.h"
 #include "Model/FileContents.h"
+#include "Model/ModelFiles.h"
 #include "Model/ModelJson.h"
 
 #include "support/TempFolder.h"

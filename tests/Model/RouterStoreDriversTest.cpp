@@ -12,7 +12,7 @@
 #include "Platform/HomebrewCandidates.h"
 #include "Platform/LoginItemService.h"
 #include "Platform/MainQueue.h"
-#include "Platform/SimulatedPrivilegedRunner.h"
+#include "Platform/Sim/SimulatedPrivilegedRunner.h"
 #include "Platform/XdgAutostart.h"
 #include "support/TempFolder.h"
 

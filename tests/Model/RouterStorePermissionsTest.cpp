@@ -1,7 +1,7 @@
 // The store's permission flags through start, activations and the banners' requests, against a
 // scripted permission service.
 #include "FakeEngine.h"
-#include "Platform/SimulatedPermissions.h"
+#include "Platform/Sim/SimulatedPermissions.h"
 #include "Platform/Workspace.h"
 #include "StoreFixture.h"
 

@@ -10,7 +10,7 @@
 #include "Model/FileContents.h"
 #include "Model/ManualClock.h"
 #include "Model/RouterStore.h"
-#include "Platform/SimulatedMachine.h"
+#include "Platform/Sim/SimulatedMachine.h"
 #include "support/ScopedEnv.h"
 
 #include <QCoreApplication>

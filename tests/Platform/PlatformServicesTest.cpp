@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "SimTestSupport.h"
+#include "Platform/Sim/SimTestSupport.h"
 
 using namespace simtest;
 

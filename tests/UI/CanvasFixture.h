@@ -4,11 +4,11 @@
 
 #include "DeviceCanvasFixture.h"
 
-#include "UI/CanvasArea.h"
-#include "UI/CanvasView.h"
-#include "UI/MenuButton.h"
-#include "UI/PortDot.h"
-#include "UI/VolumeSlider.h"
+#include "UI/Canvas/CanvasArea.h"
+#include "UI/Canvas/CanvasView.h"
+#include "UI/Controls/MenuButton.h"
+#include "UI/Controls/VolumeSlider.h"
+#include "UI/Wires/PortDot.h"
 
 #include <QAction>
 #include <QMenu>

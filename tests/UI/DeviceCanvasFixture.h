@@ -10,10 +10,10 @@
 #include "Platform/AppRelauncher.h"
 #include "Platform/MainQueue.h"
 #include "Platform/PermissionService.h"
-#include "Platform/SimulatedPermissions.h"
+#include "Platform/Sim/SimulatedPermissions.h"
 #include "Platform/Workspace.h"
-#include "UI/CanvasView.h"
-#include "UI/Popover.h"
+#include "UI/Canvas/CanvasView.h"
+#include "UI/Controls/Popover.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 

@@ -5,12 +5,12 @@
 
 #include "Model/ModelJson.h"
 #include "Model/RouterStore.h"
-#include "UI/CanvasArea.h"
-#include "UI/CanvasView.h"
-#include "UI/PortDot.h"
-#include "UI/PortDragCoordinator.h"
-#include "UI/PortIds.h"
-#include "UI/WireOverlay.h"
+#include "UI/Canvas/CanvasArea.h"
+#include "UI/Canvas/CanvasView.h"
+#include "UI/Wires/PortDot.h"
+#include "UI/Wires/PortDragCoordinator.h"
+#include "UI/Wires/PortIds.h"
+#include "UI/Wires/WireOverlay.h"
 
 #include <QTest>
 

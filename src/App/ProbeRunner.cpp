@@ -1,9 +1,0 @@
-#include "App/ProbeRunner.h"
-
-#include <cstdlib>
-
-void runProbe(const std::string& logPath, const Probe& probe)
-{
-    LineLog log(logPath);
-    std::exit(probe(log, sleepSeconds));
-}

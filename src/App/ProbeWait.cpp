@@ -1,9 +1,0 @@
-#include "App/ProbeWait.h"
-
-#include <chrono>
-#include <thread>
-
-void sleepSeconds(double seconds)
-{
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}

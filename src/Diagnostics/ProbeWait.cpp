@@ -1,0 +1,9 @@
+#include "Diagnostics/ProbeWait.h"
+
+#include <chrono>
+#include <thread>
+
+void sleepSeconds(double seconds)
+{
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}

@@ -1,0 +1,56 @@
+// One warning strip of the canvas banner: an orange symbol, a title over a detail line, a flexible
+// gap and the strip's buttons, on an orange tint.
+#pragma once
+
+#include "UI/Controls/ControlButton.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QBoxLayout;
+class QHBoxLayout;
+class StyledLabel;
+
+class BannerStrip : public QWidget {
+    Q_OBJECT
+public:
+    struct Look {
+        QString symbol;
+        double symbolPoints = 13; // the inherited default size
+        bool alignTop = true; // else children centred vertically
+        QMargins padding;
+        int textSpacing = 2;
+        double titlePoints = 12;
+        double detailPoints = 11;
+        double tint = 0.12; // opacity of the orange background
+        bool divider = false; // a line along the bottom edge
+    };
+    struct Action {
+        QString title;
+        std::function<void()> run;
+        ControlButton::Style style = ControlButton::Style::bordered;
+    };
+
+    BannerStrip(const Look& look, const QString& title, const QString& detail, QWidget* parent = nullptr);
+
+    void setDetail(const QString& detail);
+    QString title() const;
+    QString detail() const;
+    // Replaces the buttons, unless the same titles are shown already.
+    void setActions(std::vector<Action> actions);
+    // The shown button titles, in order, and the button of a title.
+    QStringList buttonTitles() const;
+    ControlButton* button(const QString& title) const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Look look_;
+    StyledLabel* title_;
+    StyledLabel* detail_;
+    QHBoxLayout* buttons_;
+    std::vector<ControlButton*> shown_;
+};

@@ -1,0 +1,117 @@
+#include "UI/Canvas/CanvasBanner.h"
+
+#include "Audio/MicPermission.h"
+#include "Audio/ScreenCapturePermission.h"
+#include "Model/RouterStore.h"
+#include "Platform/Workspace.h"
+#include "UI/Canvas/BannerStrip.h"
+#include "UI/Canvas/CanvasView.h"
+
+#include <QVBoxLayout>
+
+CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
+    : QWidget(parent)
+    , canvas_(canvas)
+{
+    auto& store = canvas_.store();
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    // The permission strip's look; the unsaved-files strip adds a divider.
+    BannerStrip::Look permission;
+    permission.symbol = "exclamationmark.triangle.fill";
+    permission.padding = QMargins(10, 10, 10, 10);
+    permission.textSpacing = 3;
+    permission.tint = 0.12;
+    BannerStrip::Look unsaved = permission;
+    unsaved.divider = true;
+    unsaved_ = new BannerStrip(unsaved, "更改不会被保存", {}, this);
+    unsaved_->setActions({
+        { "显示文件",
+            [&store] {
+                if (!store.unsavedFiles().empty())
+                    workspace().revealFile(store.unsavedFiles().front());
+            } },
+        // Told once; the files stay protected for the rest of the run.
+        { "知道了", [&store] { store.acknowledgeUnsavedFiles(); } },
+    });
+    stack->addWidget(unsaved_);
+
+    BannerStrip::Look restart;
+    restart.symbol = "arrow.clockwise.circle.fill";
+    restart.symbolPoints = 12;
+    restart.alignTop = false;
+    restart.padding = QMargins(10, 10, 10, 10);
+    restart.textSpacing = 2;
+    restart.titlePoints = 11.5;
+    restart.detailPoints = 10;
+    restart.tint = 0.12;
+    restart.divider = true;
+    restart_ = new BannerStrip(restart, "BlackHole 16ch 已安装，需要重启 Mac 才能加载",
+        "重启后打开Tavrine，会自动切到 16 声道出口。", this);
+    restart_->setActions({
+        { "重新检测", [&store] { store.checkPendingDrivers(); } },
+        // Hides the strip for good, without any check; an installation sets the flag again.
+        { "知道了", [&store] { store.setDriverRebootNeeded(false); } },
+    });
+    stack->addWidget(restart_);
+
+    BannerStrip::Look driver;
+    driver.symbol = "speaker.slash.fill";
+    driver.padding = QMargins(14, 9, 14, 9);
+    driver.textSpacing = 4;
+    driver.tint = 0.10;
+    driver.divider = true;
+    driver_ = new BannerStrip(driver, "未检测到 BlackHole 虚拟声卡",
+        "没有它就无法把音频送给其他 App。装好后回来即可使用。", this);
+    driver_->setActions({ { "安装", [&store] { store.installSinkViaTerminal(); }, ControlButton::Style::prominent } });
+    stack->addWidget(driver_);
+
+    permission_ = new BannerStrip(permission, "缺少录音权限，虚拟设备会是静音的", {}, this);
+    stack->addWidget(permission_);
+
+    for (auto signal : { &RouterStore::driverRebootNeededChanged, &RouterStore::devicesChanged,
+             &RouterStore::micDeniedChanged, &RouterStore::screenCaptureDeniedChanged,
+             &RouterStore::permissionNeedsRestartChanged, &RouterStore::unsavedFilesChanged })
+        connect(&store, signal, this, &CanvasBanner::refresh);
+    refresh();
+}
+
+void CanvasBanner::refresh()
+{
+    auto& store = canvas_.store();
+    QStringList unsavedNames;
+    for (const auto& file : store.unsavedFiles())
+        unsavedNames << QString::fromStdString(file.filename().string());
+    unsaved_->setVisible(!unsavedNames.isEmpty());
+    unsaved_->setDetail(unsavedNames.join("、")
+        + " 读不出来，也没能在旁边另存一份；为免覆盖原文件，这次运行中的修改都不会保存。");
+    restart_->setVisible(store.driverRebootNeeded());
+    driver_->setVisible(store.needsSinkInstall());
+
+    const bool screen = store.screenCaptureDenied();
+    const bool mic = store.micDenied();
+    const bool relaunch = store.permissionNeedsRestart();
+    permission_->setVisible(mic || screen);
+    if (relaunch)
+        permission_->setDetail("系统里已经授权，但 macOS 需要重启 App 才生效。点「重启 App」即可。");
+    else if (screen)
+        permission_->setDetail("在「隐私与安全性 › 屏幕与系统音频录制」里勾选 Tavrine，然后重启 App。");
+    else
+        permission_->setDetail("在「隐私与安全性 › 麦克风」里打开 Tavrine。");
+    // Screen capture first; the microphone's turn comes once it is settled.
+    if (screen || relaunch)
+        permission_->setActions({
+            { "请求授权", [&store] { store.requestScreenCapture(); } },
+            { "打开设置", [] { ScreenCapturePermission::openSettings(); } },
+            { "重启 App", [&store] { store.relaunchApp(); } },
+        });
+    else if (mic)
+        permission_->setActions({
+            { "请求麦克风", [&store] { store.requestMic(); } },
+            { "打开设置", [] { MicPermission::openSettings(); } },
+        });
+    else
+        permission_->setActions({});
+}

@@ -1,0 +1,60 @@
+#include "UI/Controls/ElidedLabel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+ElidedLabel::ElidedLabel(const QFont& font, const QColor& color, Qt::TextElideMode mode, QWidget* parent)
+    : QWidget(parent)
+    , color_(color)
+    , mode_(mode)
+{
+    setFont(font);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ElidedLabel::setText(const QString& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    line_ = oneLine(text);
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setColor(const QColor& color)
+{
+    if (color == color_)
+        return;
+    color_ = color;
+    update();
+}
+
+QString ElidedLabel::oneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph)
+            c = u' ';
+    return text;
+}
+
+QString ElidedLabel::shownText() const
+{
+    return fontMetrics().elidedText(line_, mode_, width());
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetrics fm = fontMetrics();
+    return { fm.horizontalAdvance(line_) + 1, fm.height() };
+}
+
+QSize ElidedLabel::minimumSizeHint() const { return { fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2, fontMetrics().height() }; }
+
+void ElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(color_);
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+}

@@ -1,0 +1,139 @@
+#include "UI/Controls/Popover.h"
+
+#include "UI/Controls/Theme.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+Popover::Popover(QWidget* parent)
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setContentsMargins(1, 1, 1, 1);
+}
+
+void Popover::showAt(QWidget* anchor, Edge edge)
+{
+    unwatchAnchor();
+    anchor_ = anchor;
+    edge_ = edge;
+    watchAnchor(anchor);
+    adjustSize();
+    place();
+    show();
+}
+
+void Popover::showAtGlobal(const QRect& a, Edge edge)
+{
+    unwatchAnchor();
+    anchor_ = nullptr;
+    globalAnchor_ = a;
+    edge_ = edge;
+    adjustSize();
+    place();
+    show();
+}
+
+QRect Popover::anchorRect() const
+{
+    return anchor_ ? QRect(anchor_->mapToGlobal(QPoint(0, 0)), anchor_->size()) : globalAnchor_;
+}
+
+void Popover::place()
+{
+    const QRect a = anchorRect();
+    const QSize s = size();
+    QPoint at;
+    switch (edge_) {
+    case Edge::below:
+        at = QPoint(a.center().x() - s.width() / 2, a.bottom() + 6);
+        break;
+    case Edge::above:
+        at = QPoint(a.center().x() - s.width() / 2, a.top() - 6 - s.height());
+        break;
+    case Edge::right:
+        at = QPoint(a.right() + 6, a.center().y() - s.height() / 2);
+        break;
+    case Edge::left:
+        at = QPoint(a.left() - 6 - s.width(), a.center().y() - s.height() / 2);
+        break;
+    }
+    // The anchor's screen; an anchor scrolled or moved off every screen keeps to its window's.
+    QScreen* screen = QGuiApplication::screenAt(a.center());
+    if (!screen && anchor_)
+        screen = anchor_->screen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() + 1 - s.width())));
+        at.setY(qBound(area.top(), at.y(), qMax(area.top(), area.bottom() + 1 - s.height())));
+    }
+    if (pos() != at)
+        move(at);
+}
+
+void Popover::watchAnchor(QWidget* anchor)
+{
+    for (QWidget* w = anchor; w; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        watched_.append(w);
+        if (w->isWindow())
+            break;
+    }
+}
+
+void Popover::unwatchAnchor()
+{
+    for (const auto& w : std::as_const(watched_))
+        if (w)
+            w->removeEventFilter(this);
+    watched_.clear();
+}
+
+bool Popover::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()
+        && watched_.contains(qobject_cast<QWidget*>(watched)))
+        place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void Popover::resizeEvent(QResizeEvent* e)
+{
+    QFrame::resizeEvent(e);
+    // Content that grows or shrinks while the popover is open keeps it centred on its anchor and
+    // on the screen.
+    if (isVisible())
+        place();
+}
+
+void Popover::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Theme::white(0.12), 1));
+    p.setBrush(QColor::fromRgbF(0.16f, 0.17f, 0.19f));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+void Popover::hideEvent(QHideEvent* e)
+{
+    QFrame::hideEvent(e);
+    unwatchAnchor();
+    emit closed();
+}
+
+void Popover::mousePressEvent(QMouseEvent* e)
+{
+    // A press on the control that opened the popover closes it and goes no further on any
+    // platform; handed on by some, it would open the popover again at once.
+    const bool onAnchor = !rect().contains(e->position().toPoint()) && anchor_
+        && anchorRect().contains(e->globalPosition().toPoint());
+    if (onAnchor)
+        setAttribute(Qt::WA_NoMouseReplay);
+    QFrame::mousePressEvent(e);
+    if (onAnchor)
+        emit anchorPressed();
+}

@@ -1,0 +1,162 @@
+#include "UI/Window/DeviceSidebar.h"
+
+#include "Model/RouterStore.h"
+#include "UI/Controls/DividerLine.h"
+#include "UI/Controls/Fonts.h"
+#include "UI/Controls/StyledLabel.h"
+#include "UI/Controls/SymbolButton.h"
+#include "UI/Controls/SymbolLabel.h"
+#include "UI/Controls/Theme.h"
+#include "UI/Window/DeviceRow.h"
+#include "UI/Window/PresetMenu.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The footer's borderless button, with a light plate under the pointer.
+class NewDeviceButton : public SymbolButton {
+public:
+    explicit NewDeviceButton(QWidget* parent)
+        : SymbolButton(QStringLiteral("plus"), 11, Theme::textDim(), parent)
+    {
+        setAttribute(Qt::WA_Hover);
+        setLabel(QStringLiteral("新建虚拟设备"), Fonts::system(11, QFont::Medium), 5);
+        setFrame(SymbolButton::sizeHint() + QSize(16, 8));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (underMouse()) {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::hover());
+            p.drawRoundedRect(QRectF(rect()), 6, 6);
+        }
+        SymbolButton::paintEvent(e);
+    }
+    void enterEvent(QEnterEvent* e) override
+    {
+        SymbolButton::enterEvent(e);
+        update();
+    }
+    void leaveEvent(QEvent* e) override
+    {
+        SymbolButton::leaveEvent(e);
+        update();
+    }
+};
+
+}
+
+DeviceSidebar::DeviceSidebar(RouterStore& store, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+    , presetMenu_(new PresetMenu(store, this))
+    , list_(new QScrollArea(this))
+    , newDevice_(new NewDeviceButton(this))
+{
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(14, 14, 14, 10);
+    header->setSpacing(6);
+    header->addWidget(new SymbolLabel(QStringLiteral("waveform.circle.fill"), 11, Theme::textDim(), this));
+    header->addWidget(
+        new StyledLabel(QStringLiteral("设备"), Fonts::system(11, QFont::DemiBold), Theme::textDim(), this));
+    header->addStretch(1);
+    header->addWidget(presetMenu_);
+
+    auto* content = new QWidget;
+    rowStack_ = new QVBoxLayout(content);
+    rowStack_->setContentsMargins(8, 0, 8, 0);
+    rowStack_->setSpacing(4);
+    rowStack_->addStretch(1);
+    list_->setWidget(content);
+    list_->setWidgetResizable(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The sidebar's grey shows through the list.
+    list_->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(14, 10, 14, 10);
+    footer->setSpacing(8);
+    footer->addWidget(newDevice_);
+    footer->addStretch(1);
+    connect(newDevice_, &QAbstractButton::clicked, this, [this] { store_.addDevice(); });
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addLayout(header);
+    stack->addWidget(list_, 1);
+    stack->addWidget(new DividerLine(Theme::white(0.06), this));
+    stack->addLayout(footer);
+
+    connect(&store_, &RouterStore::configsChanged, this, &DeviceSidebar::syncRows);
+    connect(&store_, &RouterStore::selectedIDChanged, this, [this] {
+        for (DeviceRow* row : rows_)
+            row->refreshSelection();
+    });
+    // A meter tick only sets the level bars.
+    connect(&store_, &RouterStore::levelsChanged, this, [this] {
+        for (DeviceRow* row : rows_)
+            row->refreshLevel();
+    });
+    connect(&store_, &RouterStore::mixerModeChanged, this, [this] {
+        for (DeviceRow* row : rows_)
+            row->refreshMixer();
+    });
+    syncRows();
+}
+
+DeviceRow* DeviceSidebar::row(const Uuid& id) const
+{
+    const auto it = std::ranges::find_if(rows_, [&](DeviceRow* r) { return r->id() == id; });
+    return it == rows_.end() ? nullptr : *it;
+}
+
+void DeviceSidebar::syncRows()
+{
+    std::vector<DeviceRow*> next;
+    for (const auto& config : store_.configs()) {
+        if (DeviceRow* existing = row(config.id)) {
+            existing->setConfig(config);
+            next.push_back(existing);
+        } else {
+            next.push_back(new DeviceRow(store_, config, list_->widget()));
+        }
+    }
+    for (DeviceRow* old : rows_)
+        if (std::ranges::find(next, old) == next.end()) {
+            rowStack_->removeWidget(old);
+            old->hide();
+            // The row may be handling the very click that removed its device.
+            old->deleteLater();
+        }
+    for (int i = 0; i < int(next.size()); ++i)
+        if (rowStack_->indexOf(next[size_t(i)]) != i) {
+            rowStack_->removeWidget(next[size_t(i)]);
+            rowStack_->insertWidget(i, next[size_t(i)]);
+        }
+    rows_ = std::move(next);
+    // A new row may be the selected one; the others repaint only when their marking changes.
+    for (DeviceRow* row : rows_) {
+        row->refreshSelection();
+        if (row->isHidden())
+            row->show();
+    }
+}
+
+void DeviceSidebar::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), Theme::sidebar());
+}

@@ -1,0 +1,220 @@
+// The canvas banner against the real store: which strips show for which machine and permission
+// situation, in their order, and what their buttons set off.
+#include "UI/DeviceCanvasFixture.h"
+
+#include "UI/Canvas/BannerStrip.h"
+#include "UI/Canvas/CanvasBanner.h"
+
+namespace {
+
+const QString screenPane = "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture";
+const QString micPane = "x-apple.systempreferences:com.apple.preference.security?Privacy_Microphone";
+
+SimulatedPermissions::Script screenMissing(bool requestAnswer = false)
+{
+    SimulatedPermissions::Script s;
+    s.screenCaptureGranted = false;
+    s.screenCaptureRequestAnswer = requestAnswer;
+    s.requestGrantsPreflight = false; // granted only for the next run
+    return s;
+}
+
+SimulatedPermissions::Script micDenied()
+{
+    SimulatedPermissions::Script s;
+    s.microphone = MicAuthorization::denied;
+    return s;
+}
+
+}
+
+class CanvasBannerTest : public DeviceCanvasFixture {
+protected:
+    CanvasBanner& banner() { return *canvas->banner(); }
+
+    // The strips shown, top to bottom, by their titles.
+    QStringList shownStrips()
+    {
+        std::vector<std::pair<int, QString>> shown;
+        for (auto* strip : { banner().unsavedStrip(), banner().restartStrip(), banner().driverStrip(),
+                 banner().permissionStrip() })
+            if (strip->isVisible())
+                shown.emplace_back(strip->y(), strip->title());
+        std::sort(shown.begin(), shown.end());
+        QStringList titles;
+        for (const auto& [y, title] : shown)
+            titles << title;
+        return titles;
+    }
+
+    void press(BannerStrip* strip, const QString& title)
+    {
+        ControlButton* button = strip->button(title);
+        ASSERT_TRUE(button) << title.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+
+    std::vector<std::string> openedURLs() const { return desktop->openedURLs(); }
+
+    const QString unsavedTitle = "更改不会被保存";
+    const QString restartTitle = "BlackHole 16ch 已安装，需要重启 Mac 才能加载";
+    const QString driverTitle = "未检测到 BlackHole 虚拟声卡";
+    const QString permissionTitle = "缺少录音权限，虚拟设备会是静音的";
+};
+
+TEST_F(CanvasBannerTest, NothingMissingShowsNoStrip)
+{
+    showCanvas();
+    EXPECT_TRUE(shownStrips().isEmpty());
+    EXPECT_EQ(banner().sizeHint().height(), 0);
+}
+
+TEST_F(CanvasBannerTest, MissingDriverAndScreenCaptureOfferTheInstallAndScreenCaptureFirst)
+{
+    addDriverCopy("BlackHole16ch.driver");
+    showCanvas("no-loopback", screenMissing());
+    EXPECT_EQ(shownStrips(), QStringList({ driverTitle, permissionTitle }));
+    EXPECT_EQ(banner().driverStrip()->detail(), "没有它就无法把音频送给其他 App。装好后回来即可使用。");
+    EXPECT_EQ(banner().driverStrip()->buttonTitles(), QStringList({ "安装" }));
+    EXPECT_EQ(banner().permissionStrip()->detail(), "在「隐私与安全性 › 屏幕与系统音频录制」里勾选 Tavrine，然后重启 App。");
+    EXPECT_EQ(banner().permissionStrip()->buttonTitles(), QStringList({ "请求授权", "打开设置", "重启 App" }));
+    saveCanvasPart(banner(), "banner-driver-and-screen-capture");
+
+    press(banner().permissionStrip(), "请求授权");
+    EXPECT_EQ(permissions->screenCaptureRequests(), 1);
+    press(banner().permissionStrip(), "打开设置");
+    EXPECT_EQ(openedURLs(), std::vector<std::string> { screenPane.toStdString() });
+
+    // The Terminal installation; once the driver shows up the restart strip takes the place of
+    // the missing-driver strip.
+    press(banner().driverStrip(), "安装");
+    EXPECT_EQ(store->sinkMessage(), std::optional<std::string>("已打开终端，安装完成后回到这里"));
+    machine->completePendingDriverInstalls();
+    advance(3);
+    settle();
+    EXPECT_EQ(shownStrips(), QStringList({ restartTitle, permissionTitle }));
+}
+
+TEST_F(CanvasBannerTest, OnlyTheMicrophoneDeniedOffersTheMicrophone)
+{
+    showCanvas("default", micDenied());
+    EXPECT_EQ(shownStrips(), QStringList({ permissionTitle }));
+    EXPECT_EQ(banner().permissionStrip()->detail(), "在「隐私与安全性 › 麦克风」里打开 Tavrine。");
+    EXPECT_EQ(banner().permissionStrip()->buttonTitles(), QStringList({ "请求麦克风", "打开设置" }));
+    saveCanvasPart(banner(), "banner-microphone");
+
+    // A denied microphone can only be changed in the settings: both buttons lead there.
+    press(banner().permissionStrip(), "请求麦克风");
+    press(banner().permissionStrip(), "打开设置");
+    EXPECT_EQ(openedURLs(), std::vector<std::string>(2, micPane.toStdString()));
+    EXPECT_EQ(permissions->microphoneRequests(), 0);
+
+    // Granted in the settings and back in the program: the strip goes.
+    permissions->setMicrophone(MicAuthorization::authorized);
+    store->applicationDidBecomeActive();
+    settle();
+    EXPECT_TRUE(shownStrips().isEmpty());
+}
+
+TEST_F(CanvasBannerTest, BothPermissionsDeniedSpeakOfScreenCaptureFirstThenOfTheMicrophone)
+{
+    auto both = screenMissing();
+    both.microphone = MicAuthorization::denied;
+    showCanvas("default", both);
+    ASSERT_TRUE(store->micDenied());
+    ASSERT_TRUE(store->screenCaptureDenied());
+    EXPECT_EQ(shownStrips(), QStringList({ permissionTitle }));
+    EXPECT_EQ(banner().permissionStrip()->detail(),
+        "在「隐私与安全性 › 屏幕与系统音频录制」里勾选 Tavrine，然后重启 App。");
+    EXPECT_EQ(
+        banner().permissionStrip()->buttonTitles(), QStringList({ "请求授权", "打开设置", "重启 App" }));
+    press(banner().permissionStrip(), "打开设置");
+    EXPECT_EQ(openedURLs(), std::vector<std::string> { screenPane.toStdString() });
+    saveCanvasPart(banner(), "banner-both-permissions");
+
+    // Screen capture settled: the microphone's turn.
+    permissions->setScreenCaptureGranted(true);
+    store->applicationDidBecomeActive();
+    settle();
+    ASSERT_FALSE(store->screenCaptureDenied());
+    EXPECT_EQ(banner().permissionStrip()->detail(), "在「隐私与安全性 › 麦克风」里打开 Tavrine。");
+    EXPECT_EQ(banner().permissionStrip()->buttonTitles(), QStringList({ "请求麦克风", "打开设置" }));
+}
+
+TEST_F(CanvasBannerTest, AccessGrantedForTheNextRunAsksForARelaunch)
+{
+    showCanvas("default", screenMissing(true));
+    press(banner().permissionStrip(), "请求授权");
+    ASSERT_TRUE(store->permissionNeedsRestart());
+    EXPECT_TRUE(store->screenCaptureDenied());
+    EXPECT_EQ(banner().permissionStrip()->detail(), "系统里已经授权，但 macOS 需要重启 App 才生效。点「重启 App」即可。");
+    EXPECT_EQ(banner().permissionStrip()->buttonTitles(), QStringList({ "请求授权", "打开设置", "重启 App" }));
+    saveCanvasPart(banner(), "banner-needs-relaunch");
+
+    press(banner().permissionStrip(), "重启 App");
+    EXPECT_EQ(relauncher->requests(), (std::vector<std::string> { "start", "quit" }));
+}
+
+TEST_F(CanvasBannerTest, AllThreeStackRestartFirstAndGotItHidesTheRestartForGood)
+{
+    DriverRebootFlag::store(true);
+    showCanvas("no-loopback", screenMissing());
+    EXPECT_EQ(shownStrips(), QStringList({ restartTitle, driverTitle, permissionTitle }));
+    EXPECT_EQ(banner().restartStrip()->detail(), "重启后打开Tavrine，会自动切到 16 声道出口。");
+    EXPECT_EQ(banner().restartStrip()->buttonTitles(), QStringList({ "重新检测", "知道了" }));
+    saveCanvasPart(banner(), "banner-all-three");
+
+    press(banner().restartStrip(), "重新检测");
+    EXPECT_EQ(store->sinkMessage(), std::optional<std::string>("还没检测到 BlackHole 16ch，请重启 Mac 后再试"));
+    EXPECT_TRUE(banner().restartStrip()->isVisible());
+
+    press(banner().restartStrip(), "知道了");
+    EXPECT_EQ(shownStrips(), QStringList({ driverTitle, permissionTitle }));
+    EXPECT_FALSE(DriverRebootFlag::stored());
+
+    // The next run reads the same user defaults.
+    canvas.reset();
+    store.reset();
+    makeStore().start();
+    showCanvasOf(store->configs().front().id);
+    EXPECT_EQ(shownStrips(), QStringList({ driverTitle, permissionTitle }));
+}
+
+// "config.json" and "scenes.json" cannot be read and no copy of them can be kept: they are left
+// alone, and the window says so until the user has read it.
+TEST_F(CanvasBannerTest, UnreadableFilesThatCannotBeKeptTellOnceThatChangesAreNotSaved)
+{
+    const std::string badConfig = R"([{"name": "Mine", "volume": "loud"}])";
+    permissions = std::make_shared<SimulatedPermissions>(SimulatedPermissions::Script {});
+    installPermissionService(permissions);
+    store.reset();
+    writeAppSupportFile("config.json", badConfig);
+    writeAppSupportFile("scenes.json", "not json");
+    keepCopy = [](const std::filesystem::path&) { return std::optional<std::filesystem::path>(); };
+    makeStore().start();
+    const Uuid first = store->configs().front().id;
+    showCanvasOf(first);
+
+    EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
+    EXPECT_EQ(banner().unsavedStrip()->detail(),
+        "config.json、scenes.json 读不出来，也没能在旁边另存一份；为免覆盖原文件，这次运行中的修改都不会保存。");
+    EXPECT_EQ(banner().unsavedStrip()->buttonTitles(), QStringList({ "显示文件", "知道了" }));
+    saveCanvasPart(banner(), "banner-unsaved-files");
+
+    store->rename(first, "Renamed");
+    settle();
+    EXPECT_EQ(FileContents::read(appSupport() / "config.json").bytes, badConfig);
+    EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
+
+    press(banner().unsavedStrip(), "显示文件");
+    EXPECT_EQ(desktop->revealedFiles(), std::vector { appSupport() / "config.json" });
+
+    // Told once: gone, also from the next canvas; the file stays as it was.
+    press(banner().unsavedStrip(), "知道了");
+    EXPECT_TRUE(shownStrips().isEmpty());
+    store->addDevice();
+    showCanvasOf(store->configs().back().id);
+    EXPECT_TRUE(shownStrips().isEmpty());
+    EXPECT_EQ(FileContents::read(appSupport() / "config.json").bytes, badConfig);
+}

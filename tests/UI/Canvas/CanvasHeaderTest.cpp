@@ -1,0 +1,304 @@
+// The canvas header against the real store: renaming with real typing and clicks, the enable
+// switch, recording from the record button with its popover, and the running time.
+#include "UI/DeviceCanvasFixture.h"
+
+#include "Model/EditedText.h"
+#include "UI/Canvas/CanvasHeader.h"
+#include "UI/Canvas/RecordingPopover.h"
+#include "UI/Controls/ControlButton.h"
+#include "UI/Controls/SymbolButton.h"
+#include "UI/Controls/ToggleSwitch.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+namespace fs = std::filesystem;
+
+class CanvasHeaderTest : public DeviceCanvasFixture {
+protected:
+    CanvasHeader& header() { return *canvas->header(); }
+
+    void beginRename()
+    {
+        QTest::mouseClick(header().renameButton(), Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(header().renaming());
+        ASSERT_TRUE(header().nameField()->isVisible());
+        ASSERT_TRUE(header().nameFocused());
+    }
+
+    // A click on the canvas below the header, where no control is.
+    void clickElsewhere()
+    {
+        QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, QPoint(600, header().height() + 200));
+        settle();
+    }
+
+    void clickRecord()
+    {
+        QTest::mouseClick(header().recordButton(), Qt::LeftButton);
+        settle();
+    }
+
+    QString shownTime() const { return canvas->header()->recordButton()->text(); }
+};
+
+TEST_F(CanvasHeaderTest, RenameButtonShowsTheFocusedFieldAndReturnWithTheSameTextRenamesNothing)
+{
+    showCanvas();
+    EXPECT_EQ(header().nameLabel()->text(), "Tavrine");
+    EXPECT_FALSE(header().nameField()->isVisible());
+    EXPECT_EQ(header().renameButton()->toolTip(), "重命名设备");
+    saveCanvasPart(header(), "header-idle");
+
+    beginRename();
+    EXPECT_EQ(header().nameField()->text(), "Tavrine");
+    EXPECT_EQ(header().nameField()->placeholderText(), "设备名称");
+    EXPECT_FALSE(header().nameLabel()->isVisible());
+    saveCanvasPart(header(), "header-renaming");
+
+    QSignalSpy published(store.get(), &RouterStore::configsChanged);
+    QTest::keyClick(header().nameField(), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(header().renaming());
+    EXPECT_TRUE(header().nameLabel()->isVisible());
+    EXPECT_EQ(header().nameLabel()->text(), "Tavrine");
+    EXPECT_EQ(published.count(), 0); // the store was not asked
+
+    // A typed name is taken by Return, and the field gives way to the new name.
+    beginRename();
+    QTest::keyClicks(header().nameField(), " Studio");
+    QTest::keyClick(header().nameField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(device().name, "Tavrine Studio");
+    EXPECT_EQ(header().nameLabel()->text(), "Tavrine Studio");
+    EXPECT_EQ(savedJson()[0]["name"], "Tavrine Studio");
+}
+
+TEST_F(CanvasHeaderTest, LeavingTheFieldCommitsOnlyATextTheStoreAccepts)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QLineEdit*)> edit;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "cleared field", [](QLineEdit* f) { f->selectAll(); QTest::keyClick(f, Qt::Key_Backspace); }, "Tavrine" },
+        { "only blanks", [](QLineEdit* f) { f->selectAll(); QTest::keyClicks(f, "   "); }, "Tavrine" },
+        { "a new name", [](QLineEdit* f) { f->selectAll(); QTest::keyClicks(f, "Desk"); }, "Desk" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showCanvas();
+        beginRename();
+        c.edit(header().nameField());
+        clickElsewhere();
+        EXPECT_FALSE(header().renaming());
+        EXPECT_FALSE(header().nameField()->isVisible());
+        EXPECT_EQ(device().name, c.expected);
+        EXPECT_EQ(header().nameLabel()->text().toStdString(), c.expected);
+    }
+}
+
+TEST_F(CanvasHeaderTest, PastedLineBreaksAndControlsMeetOnlyTheStoresTrimming)
+{
+    const QString pasted[] = { "  Studio B\n", "\n\t \n", "Mix\tDesk\r\n", "Stage\u0007Left " };
+    for (const auto& text : pasted) {
+        SCOPED_TRACE(text.toStdString());
+        showCanvas();
+        beginRename();
+        QApplication::clipboard()->setText(text);
+        header().nameField()->selectAll();
+        QTest::keyClick(header().nameField(), Qt::Key_V, Qt::ControlModifier);
+        const std::string draft = header().nameDraft().toStdString();
+        EXPECT_FALSE(draft.empty());
+        QTest::keyClick(header().nameField(), Qt::Key_Return);
+        settle();
+        const std::string trimmed = EditedText::trimmed(draft);
+        EXPECT_EQ(device().name, trimmed.empty() ? "Tavrine" : trimmed);
+        // Whatever the name holds, the header shows it on one line.
+        EXPECT_FALSE(header().nameLabel()->text().contains('\n'));
+    }
+}
+
+TEST_F(CanvasHeaderTest, ANameChangedElsewhereWaitsWhileTheFieldHasFocus)
+{
+    showCanvas();
+    beginRename();
+    QTest::keyClicks(header().nameField(), " Mine");
+    store->rename(deviceID(), "From elsewhere");
+    settle();
+    EXPECT_EQ(header().nameDraft(), "Tavrine Mine");
+    EXPECT_EQ(header().nameLabel()->text(), "From elsewhere");
+
+    QTest::keyClick(header().nameField(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(device().name, "Tavrine Mine");
+
+    // Without focus the next name reaches the rename text at once.
+    store->rename(deviceID(), "Later");
+    settle();
+    EXPECT_EQ(header().nameDraft(), "Later");
+    EXPECT_EQ(header().nameLabel()->text(), "Later");
+}
+
+TEST_F(CanvasHeaderTest, EnableSwitchAsksTheStoreOncePerClickAndFollowsIt)
+{
+    showCanvas();
+    ToggleSwitch* toggle = header().enableSwitch();
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(toggle->toolTip(), "启用 / 停用设备");
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(device().enabled);
+    EXPECT_FALSE(toggle->isOn());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(device().enabled);
+    EXPECT_TRUE(toggle->isOn());
+}
+
+TEST_F(CanvasHeaderTest, RecordingFromTheHeaderShowsItsProgressAndItsFile)
+{
+    showCanvas();
+    ASSERT_TRUE(store->usesMixer(deviceID()));
+    SymbolButton* record = header().recordButton();
+    EXPECT_EQ(record->symbol(), "record.circle");
+    EXPECT_EQ(record->toolTip(), "录制虚拟设备输出为 WAV");
+    EXPECT_EQ(shownTime(), "");
+
+    clickRecord();
+    const std::string file = "Tavrine 20260301T090507.wav";
+    RecordingPopover* popover = header().recordingPopover();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_EQ(popover->message().toStdString(), "录音中 → " + file);
+    EXPECT_EQ(record->symbol(), "stop.circle.fill");
+    EXPECT_EQ(record->toolTip(), "停止录音");
+    EXPECT_EQ(shownTime(), "00:00");
+
+    // The stepped machine stands still, so no meter is published: the time keeps moving anyway.
+    advance(3);
+    EXPECT_EQ(shownTime(), "00:03");
+    QSignalSpy meters(store.get(), &RouterStore::levelsChanged);
+    advance(62);
+    EXPECT_EQ(shownTime(), "01:05");
+    EXPECT_EQ(meters.count(), 0);
+    saveShot(*canvas, "header-recording");
+    saveShot(*popover, "recording-popover-started");
+
+    machine->stepSeconds(0.5);
+    clickRecord();
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_EQ(popover->message().toStdString(), "已保存 " + file);
+    EXPECT_TRUE(fs::exists(home / "Music" / "Tavrine" / file));
+    EXPECT_GT(fs::file_size(home / "Music" / "Tavrine" / file), 44u);
+    EXPECT_EQ(record->symbol(), "record.circle");
+    EXPECT_EQ(shownTime(), "");
+    saveShot(*popover, "recording-popover-saved");
+
+    QTest::mouseClick(popover->revealButton(), Qt::LeftButton);
+    QTest::mouseClick(popover->folderButton(), Qt::LeftButton);
+    ASSERT_EQ(desktop->revealedFiles().size(), 2u);
+    EXPECT_EQ(desktop->revealedFiles()[0], home / "Music" / "Tavrine" / file);
+
+    clickOutside(popover);
+    EXPECT_FALSE(header().recordingPopover());
+    EXPECT_FALSE(store->recordingMessage());
+}
+
+TEST_F(CanvasHeaderTest, OnePressOnTheRecordButtonStopsTheRecordingWhileItsPopoverIsOpen)
+{
+    // Some window systems hand the press that closes a popup on to what lies beneath it, others
+    // (X11) keep it: a popover that asks for no replay behaves here as X11 does.
+    for (const bool platformReplays : { true, false }) {
+        SCOPED_TRACE(platformReplays ? "press handed on" : "press kept by the popup");
+        showCanvas();
+        SymbolButton* record = header().recordButton();
+        clickRecord();
+        ASSERT_TRUE(store->recording());
+        RecordingPopover* popover = header().recordingPopover();
+        ASSERT_TRUE(popover && popover->isVisible());
+        expectHangsBelow(popover, record);
+        if (!platformReplays)
+            popover->setAttribute(Qt::WA_NoMouseReplay);
+        machine->stepSeconds(0.5);
+
+        clickThroughWindow(record);
+        EXPECT_FALSE(store->recording());
+        EXPECT_FALSE(record->isDown());
+        EXPECT_EQ(record->symbol(), "record.circle");
+        // The stop's own message opens the popover again.
+        ASSERT_TRUE(header().recordingPopover());
+        EXPECT_TRUE(header().recordingPopover()->isVisible());
+        EXPECT_TRUE(header().recordingPopover()->message().startsWith("已保存 "));
+        clickOutside(header().recordingPopover());
+        EXPECT_FALSE(store->recording());
+    }
+}
+
+TEST_F(CanvasHeaderTest, ATapModeDeviceRefusesAndEveryPressOpensThePopoverAgain)
+{
+    showCanvas("no-loopback");
+    ASSERT_FALSE(store->usesMixer(deviceID()));
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        clickRecord();
+        RecordingPopover* popover = header().recordingPopover();
+        ASSERT_TRUE(popover);
+        EXPECT_TRUE(popover->isVisible());
+        EXPECT_EQ(popover->message(), "需要混音模式才能录音");
+        EXPECT_FALSE(store->recording());
+        EXPECT_EQ(shownTime(), "");
+        clickOutside(popover);
+        EXPECT_FALSE(header().recordingPopover());
+        EXPECT_FALSE(store->recordingMessage());
+    }
+
+    // A canvas that goes away leaves the message to the next one, which shows it.
+    clickRecord();
+    showCanvasOf(deviceID());
+    settle();
+    ASSERT_TRUE(header().recordingPopover());
+    EXPECT_TRUE(header().recordingPopover()->isVisible());
+    EXPECT_EQ(header().recordingPopover()->message(), "需要混音模式才能录音");
+}
+
+TEST_F(CanvasHeaderTest, AMessageForAHiddenOrMinimisedWindowWaitsUntilItIsShown)
+{
+    showCanvas("no-loopback");
+    for (const bool minimised : { false, true }) {
+        SCOPED_TRACE(minimised);
+        if (minimised)
+            canvas->showMinimized();
+        else
+            canvas->hide();
+        settle();
+        store->setRecordingMessage("已保存 test.wav");
+        settle();
+        EXPECT_FALSE(header().recordingPopover());
+
+        canvas->showNormal();
+        settle();
+        RecordingPopover* popover = header().recordingPopover();
+        ASSERT_TRUE(popover);
+        EXPECT_TRUE(popover->isVisible());
+        EXPECT_EQ(popover->message(), "已保存 test.wav");
+        clickOutside(popover);
+    }
+}
+
+TEST_F(CanvasHeaderTest, ElapsedTimeIsMinutesAndSecondsWithoutHours)
+{
+    struct Case {
+        double seconds;
+        const char* shown;
+    };
+    const Date start { ReferenceClock::duration(800'000'000) };
+    for (const Case c : { Case { 0, "00:00" }, { 3, "00:03" }, { 64.9, "01:04" }, { 65, "01:05" },
+             { 75 * 60 + 3, "75:03" }, { 100 * 60 + 1, "100:01" }, { -5, "00:00" } })
+        EXPECT_EQ(CanvasHeader::elapsed(start, start + ReferenceClock::duration(c.seconds)), c.shown) << c.seconds;
+}

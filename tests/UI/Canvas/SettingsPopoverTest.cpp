@@ -1,0 +1,220 @@
+// The device settings popover against the real store: what each section shows for the machine and
+// the device, and what its controls change while the popover stays open.
+#include "UI/DeviceCanvasFixture.h"
+
+#include "Audio/SinkInstaller.h"
+#include "Platform/LoginItemService.h"
+#include "UI/Canvas/CanvasHeader.h"
+#include "UI/Canvas/DriverInstallSection.h"
+#include "UI/Canvas/SettingsPopover.h"
+#include "UI/Controls/ControlButton.h"
+#include "UI/Controls/ElidedLabel.h"
+#include "UI/Controls/StyledLabel.h"
+#include "UI/Controls/SymbolButton.h"
+#include "UI/Controls/ToggleSwitch.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMimeData>
+
+namespace {
+
+// A login item the system refuses to register.
+class RefusingLoginItems : public LoginItemService {
+public:
+    LoginItemStatus status() override { return LoginItemStatus::notRegistered; }
+    std::optional<std::string> registerApp() override { return "Operation not permitted"; }
+    std::optional<std::string> unregisterApp() override { return std::nullopt; }
+};
+
+}
+
+class SettingsPopoverTest : public DeviceCanvasFixture {
+protected:
+    void TearDown() override
+    {
+        installLoginItemService(nullptr);
+        DeviceCanvasFixture::TearDown();
+    }
+
+    SettingsPopover* openSettings()
+    {
+        QTest::mouseClick(canvas->header()->settingsButton(), Qt::LeftButton);
+        settle();
+        SettingsPopover* popover = canvas->header()->settingsPopover();
+        EXPECT_TRUE(popover && popover->isVisible());
+        return popover;
+    }
+
+    static QStringList entries(QComboBox* picker)
+    {
+        QStringList list;
+        for (int i = 0; i < picker->count(); ++i)
+            list << picker->itemText(i);
+        return list;
+    }
+
+    // Chooses the entry with the keyboard, as a user would.
+    static void choose(QComboBox* picker, const QString& entry)
+    {
+        const int target = picker->findText(entry);
+        ASSERT_GE(target, 0) << entry.toStdString();
+        while (picker->currentIndex() != target)
+            QTest::keyClick(picker, picker->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+        settle();
+    }
+};
+
+TEST_F(SettingsPopoverTest, ClockEntriesMarkDevicesWithInputsAndTheChoiceReachesTheStore)
+{
+    showCanvas();
+    SettingsPopover* popover = openSettings();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(canvas->header()->showSettings());
+    QComboBox* picker = popover->clockPicker();
+    EXPECT_EQ(picker->width(), 220);
+
+    // Every device with outputs, in the store's order; a device with inputs carries the warning.
+    QStringList expected;
+    for (const auto& d : store->outputDevices())
+        expected << QString::fromStdString(d.name) + (d.inputChannels > 0 ? "（含输入，不推荐）" : "");
+    EXPECT_EQ(entries(picker), expected);
+    EXPECT_TRUE(expected.contains("USB Audio Interface（含输入，不推荐）"));
+    EXPECT_TRUE(expected.contains("Built-in Speakers"));
+    EXPECT_FALSE(entries(picker).join(",").contains("Built-in Microphone"));
+    saveShot(*popover, "settings-popover");
+
+    choose(picker, "Built-in Speakers");
+    EXPECT_EQ(device().clockDeviceUID, "BuiltInSpeakerDevice");
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_EQ(picker->currentText(), "Built-in Speakers");
+
+    // The default clock, or a device not offered: nothing is marked.
+    for (const std::string uid : { "", "NoSuchDevice" }) {
+        store->setClock(deviceID(), uid);
+        settle();
+        EXPECT_EQ(picker->currentIndex(), -1) << uid;
+    }
+}
+
+TEST_F(SettingsPopoverTest, FolderLoginAndMuteSectionsShowAndChangeWhatTheStoreHolds)
+{
+    showCanvas();
+    SettingsPopover* popover = openSettings();
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->folderPath()->text(), "~/Music/Tavrine");
+    EXPECT_TRUE(std::filesystem::is_directory(home / "Music" / "Tavrine")) << "opening made the folder";
+    QTest::mouseClick(popover->openFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(desktop->openedFiles(), std::vector<std::filesystem::path> { home / "Music" / "Tavrine" });
+
+    EXPECT_FALSE(popover->muteSwitch()->isOn());
+    QTest::mouseClick(popover->muteSwitch(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(device().muteSources);
+    EXPECT_TRUE(popover->muteSwitch()->isOn());
+    QTest::mouseClick(popover->muteSwitch(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(device().muteSources);
+    EXPECT_FALSE(popover->muteSwitch()->isOn());
+    EXPECT_FALSE(savedJson()[0]["muteSources"]);
+
+    EXPECT_FALSE(popover->launchSwitch()->isOn());
+    EXPECT_EQ(popover->launchNote()->text(), "登录时自动运行，虚拟设备随系统就绪");
+    QTest::mouseClick(popover->launchSwitch(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(store->launchAtLogin());
+    EXPECT_TRUE(popover->launchSwitch()->isOn());
+    QTest::mouseClick(popover->launchSwitch(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(popover->launchSwitch()->isOn());
+
+    // A refusal: the system's words in orange, and the switch back where the system has it.
+    installLoginItemService(std::make_shared<RefusingLoginItems>());
+    QTest::mouseClick(popover->launchSwitch(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(store->launchAtLoginMessage());
+    EXPECT_EQ(popover->launchNote()->text().toStdString(), *store->launchAtLoginMessage());
+    EXPECT_FALSE(popover->launchSwitch()->isOn());
+    EXPECT_TRUE(popover->isVisible());
+    saveShot(*popover, "settings-popover-login-refused");
+}
+
+TEST_F(SettingsPopoverTest, SplitNeedsTwoSourcesAndClosesThePopover)
+{
+    showCanvas();
+    SettingsPopover* popover = openSettings();
+    ASSERT_TRUE(popover);
+    ASSERT_EQ(device().allSourceKeys().size(), 1u);
+    EXPECT_FALSE(popover->splitButton()->isEnabled());
+    QTest::mouseClick(popover->splitButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(store->configs().size(), 1u);
+    EXPECT_TRUE(popover->isVisible());
+
+    store->addSource(deviceID(), tunes);
+    settle();
+    EXPECT_TRUE(popover->splitButton()->isEnabled());
+    QTest::mouseClick(popover->splitButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(canvas->header()->showSettings());
+    EXPECT_EQ(store->configs().size(), 3u);
+    EXPECT_FALSE(device().enabled);
+}
+
+TEST_F(SettingsPopoverTest, PerSourceSectionShowsOnlyWhileNoLoopbackDriverIsInstalled)
+{
+    showCanvas();
+    EXPECT_FALSE(openSettings()->perSourceSection()->isVisible());
+
+    showCanvas("no-loopback");
+    SettingsPopover* popover = openSettings();
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(popover->perSourceSection()->isVisible());
+    DriverInstallSection* install = popover->installSection();
+    for (const QString title : { "用 Homebrew 安装", "下载页", "复制命令" })
+        EXPECT_TRUE(install->button(title) && install->button(title)->isVisible()) << title.toStdString();
+    saveShot(*popover, "settings-popover-no-driver");
+
+    // Whatever the clipboard held, only the command is left on it.
+    auto* before = new QMimeData;
+    before->setText("old");
+    before->setHtml("<b>old</b>");
+    QApplication::clipboard()->setMimeData(before);
+    QTest::mouseClick(install->button("复制命令"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), "brew install blackhole-16ch");
+    EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasHtml());
+
+    QTest::mouseClick(install->button("下载页"), Qt::LeftButton);
+    EXPECT_EQ(desktop->openedURLs(), std::vector<std::string> { SinkInstaller::downloadPage });
+
+    // The driver shows up: the section and its divider go while the popover stays open.
+    const int tall = popover->height();
+    const int wide = popover->width();
+    expectHangsBelow(popover, canvas->header()->settingsButton());
+    machine->addPendingDriverInstall("BlackHole2ch.driver");
+    machine->completePendingDriverInstalls();
+    advance(5);
+    settle();
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_FALSE(popover->perSourceSection()->isVisible());
+    EXPECT_LT(popover->height(), tall);
+    // Narrower too, and still centred under its button as far as the screen allows.
+    EXPECT_LT(popover->width(), wide);
+    expectHangsBelow(popover, canvas->header()->settingsButton());
+}
+
+TEST_F(SettingsPopoverTest, AggregateUIDOrADashForASwitchedOffDevice)
+{
+    showCanvas();
+    SettingsPopover* popover = openSettings();
+    ASSERT_TRUE(popover);
+    const auto uid = store->aggregateUID(deviceID());
+    ASSERT_TRUE(uid);
+    EXPECT_EQ(popover->uidLabel()->text().toStdString(), *uid);
+
+    store->toggleEnabled(deviceID());
+    settle();
+    EXPECT_EQ(popover->uidLabel()->text(), "—");
+    EXPECT_EQ(popover->uidLabel()->shownText(), "—");
+}

@@ -1,0 +1,190 @@
+// The main window's layout: the sidebar width kept in the settings and dragged on the divider's
+// grip with real mouse events, and the editor area following the selection.
+#include "UI/UiFixture.h"
+
+#include "UI/Canvas/CanvasView.h"
+#include "UI/Window/ContentView.h"
+#include "UI/Window/DeviceSidebar.h"
+#include "UI/Window/DividerHandle.h"
+#include "UI/Window/EmptyStateView.h"
+
+#include <QSettings>
+#include <QTest>
+#include <QWindow>
+
+#include <cmath>
+
+class ContentViewTest : public UiFixture {
+protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        QSettings().remove("sidebarWidth");
+    }
+    void TearDown() override
+    {
+        view.reset();
+        QSettings().remove("sidebarWidth");
+        settle();
+        UiFixture::TearDown();
+    }
+
+    ContentView& viewOf(RouterStore& s)
+    {
+        view = std::make_unique<ContentView>(s);
+        view->resize(1180, 720);
+        view->show();
+        settle();
+        return *view;
+    }
+
+    static QVariant storedWidth() { return QSettings().value("sidebarWidth"); }
+
+    // Where the grip is, in the window's coordinates.
+    QPoint gripCentre() const
+    {
+        DividerHandle* grip = view->dividerHandle();
+        return grip->mapTo(view.get(), grip->rect().center());
+    }
+
+    // A real drag on the grip through the window: press at the grip's centre, then move by `dx`
+    // in steps, the pointer travelling with the grip as a hand would; each step's width is kept.
+    std::vector<int> drag(int dx, int steps = 5)
+    {
+        QWindow* window = view->windowHandle();
+        // Each drag starts at another height, so that no two presses make a double click.
+        const QPoint start = gripCentre() + QPoint(0, 40 * (++drags % 12));
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        std::vector<int> widths;
+        for (int i = 1; i <= steps; ++i) {
+            QTest::mouseMove(window, start + QPoint(dx * i / steps, 0));
+            widths.push_back(view->sidebarWidth());
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(dx, 0));
+        settle();
+        return widths;
+    }
+
+    std::unique_ptr<ContentView> view;
+    int drags = 0;
+};
+
+TEST_F(ContentViewTest, StoredWidthIsClampedOnUseAndKeptUntilTheUserChangesIt)
+{
+    struct Case {
+        QVariant stored;
+        int shown;
+    };
+    // Anything that is not a finite number counts as no width at all.
+    const Case cases[]
+        = { { QVariant(), 244 }, { 150.0, 200 }, { 600.0, 420 }, { 300.0, 300 }, { QString("wide"), 244 },
+              { QString("nan"), 244 }, { QString("inf"), 244 }, { QString("-inf"), 244 } };
+    auto& s = started();
+    for (const auto& c : cases) {
+        if (c.stored.isValid())
+            QSettings().setValue("sidebarWidth", c.stored);
+        else
+            QSettings().remove("sidebarWidth");
+        auto& v = viewOf(s);
+        EXPECT_EQ(v.sidebarWidth(), c.shown) << c.stored.toString().toStdString();
+        EXPECT_EQ(storedWidth(), c.stored) << c.stored.toString().toStdString();
+        // The grip sits centred on the line.
+        EXPECT_EQ(gripCentre().x(), c.shown) << c.stored.toString().toStdString();
+    }
+}
+
+TEST_F(ContentViewTest, DragsOnTheGripFollowTheWidthTable)
+{
+    struct Case {
+        int translation;
+        int width;
+    };
+    const Case cases[] = { { 200, 420 }, { 50, 350 }, { -100, 200 }, { -150, 200 }, { 0, 300 } };
+    auto& s = started();
+    for (const auto& c : cases) {
+        QSettings().setValue("sidebarWidth", 300.0);
+        auto& v = viewOf(s);
+        const auto steps = drag(c.translation);
+        EXPECT_EQ(v.sidebarWidth(), c.width) << c.translation;
+        EXPECT_DOUBLE_EQ(storedWidth().toDouble(), c.translation == 0 ? 300.0 : double(c.width))
+            << c.translation;
+        // Every step is the start width plus the whole translation so far, never more or less.
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const int expected
+                = int(std::clamp(300 + c.translation * int(i + 1) / int(steps.size()), 200, 420));
+            EXPECT_EQ(steps[i], expected) << c.translation << " step " << i;
+        }
+        EXPECT_EQ(gripCentre().x(), c.width);
+    }
+}
+
+TEST_F(ContentViewTest, SecondDragStartsFromTheWidthShownAndDoubleClickRestoresTheDefault)
+{
+    QSettings().setValue("sidebarWidth", 600.0); // shown as 420
+    auto& v = viewOf(started());
+    drag(-20);
+    EXPECT_EQ(v.sidebarWidth(), 400);
+    drag(30);
+    EXPECT_EQ(v.sidebarWidth(), 420);
+    QTest::mouseDClick(v.windowHandle(), Qt::LeftButton, {}, gripCentre());
+    settle();
+    EXPECT_EQ(v.sidebarWidth(), 244);
+    EXPECT_DOUBLE_EQ(storedWidth().toDouble(), 244.0);
+    EXPECT_EQ(v.dividerHandle()->toolTip(), "拖动调整侧栏宽度 · 双击恢复默认");
+    EXPECT_EQ(v.dividerHandle()->cursor().shape(), Qt::SplitHCursor);
+    EXPECT_EQ(v.dividerHandle()->width(), 9);
+}
+
+TEST_F(ContentViewTest, TwoDragsInARowAddUp)
+{
+    QSettings().setValue("sidebarWidth", 300.0);
+    auto& v = viewOf(started());
+    drag(50);
+    EXPECT_EQ(v.sidebarWidth(), 350);
+    // The second drag starts from where the first one ended, not from where the first one began.
+    const auto steps = drag(20);
+    EXPECT_EQ(steps.front(), 354);
+    EXPECT_EQ(v.sidebarWidth(), 370);
+    EXPECT_DOUBLE_EQ(storedWidth().toDouble(), 370.0);
+}
+
+TEST_F(ContentViewTest, EditorAreaFollowsTheSelection)
+{
+    auto& s = started();
+    auto& v = viewOf(s);
+    const Uuid first = s.configs()[0].id;
+    auto* canvas = qobject_cast<CanvasView*>(v.editor());
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->configID(), first);
+    saveShot(v, "content-selected-device");
+
+    s.addDevice();
+    settle();
+    const Uuid second = s.configs()[1].id;
+    auto* secondCanvas = qobject_cast<CanvasView*>(v.editor());
+    ASSERT_NE(secondCanvas, nullptr);
+    EXPECT_EQ(secondCanvas->configID(), second);
+
+    // Back to the first device: a fresh canvas, not the one shown before.
+    QPointer<CanvasView> old = secondCanvas;
+    s.setSelectedID(first);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* again = qobject_cast<CanvasView*>(v.editor());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->configID(), first);
+    EXPECT_TRUE(old.isNull());
+
+    s.deleteDevice(first); // the selected one
+    settle();
+    if (s.selectedID() && s.config(*s.selectedID()))
+        s.setSelectedID(Uuid::random());
+    settle();
+    EXPECT_NE(qobject_cast<EmptyStateView*>(v.editor()), nullptr);
+    EXPECT_FALSE(v.shownID());
+
+    s.setSelectedID(std::nullopt);
+    settle();
+    EXPECT_NE(qobject_cast<EmptyStateView*>(v.editor()), nullptr);
+    saveShot(v, "content-empty-state");
+}
