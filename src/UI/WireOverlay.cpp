@@ -44,6 +44,9 @@ void paintRing(QPainter& p, QPointF centre, double diameter)
     p.drawEllipse(centre, diameter / 2, diameter / 2);
 }
 
+// How far a wire's pixels reach beyond its curve: the end dots (2.2), or half the pen, and a pixel
+// of antialiasing.
+constexpr double wireReach = 3.2;
 constexpr double armedRing = 16;
 constexpr double targetRing = 14;
 
@@ -78,9 +81,9 @@ void addMissing(
 WireOverlay::Wire WireOverlay::Wire::between(QPointF from, QPointF to, const QColor& color)
 {
     Wire w { from, to, color, WireGeometry::wire(from, to), {} };
-    // The curve lies within its control points; the end dots (2.2), half the pen and a pixel of
-    // antialiasing reach 3.2 beyond.
-    w.bounds = w.path.controlPointRect().adjusted(-3.2, -3.2, 3.2, 3.2).toAlignedRect();
+    // The curve lies within its control points.
+    w.bounds
+        = w.path.controlPointRect().adjusted(-wireReach, -wireReach, wireReach, wireReach).toAlignedRect();
     return w;
 }
 
@@ -139,7 +142,15 @@ void WireOverlay::paintEvent(QPaintEvent* event)
 
     // Only what crosses the exposed area, in painting order; often nothing (a meter under no wire).
     const QRegion& exposed = event->region();
-    const auto shown = [&](const Wire& w) { return exposed.intersects(w.bounds); };
+    const auto shown = [&](const Wire& w) {
+        if (!exposed.intersects(w.bounds))
+            return false;
+        // The box of a long curve takes in much that the curve never crosses.
+        return std::ranges::any_of(exposed, [&](const QRect& r) {
+            return r.intersects(w.bounds)
+                && w.path.intersects(QRectF(r).adjusted(-wireReach, -wireReach, wireReach, wireReach));
+        });
+    };
     std::vector<const Wire*> links, routes;
     for (const auto& w : scene_.links)
         if (shown(w))
