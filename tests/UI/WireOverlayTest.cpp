@@ -110,6 +110,24 @@ protected:
         settle();
     }
 
+    // The areas a widget paints while the spy lives.
+    struct PaintSpy : QObject {
+        QWidget& watched;
+        QVector<QRect> rects;
+        explicit PaintSpy(QWidget& w)
+            : watched(w)
+        {
+            watched.installEventFilter(this);
+        }
+        ~PaintSpy() override { watched.removeEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+            return false;
+        }
+    };
+
     Uuid p0, p1, m0, m1;
 };
 
@@ -203,21 +221,8 @@ TEST_F(WireOverlayTest, AnArmedPortWearsARing)
 TEST_F(WireOverlayTest, WiresFollowTheStoreAndMovingCards)
 {
     openCanvas();
-    QVector<QRect> painted;
-    struct Spy : QObject {
-        QVector<QRect>& rects;
-        explicit Spy(QVector<QRect>& r)
-            : rects(r)
-        {
-        }
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint)
-                rects.push_back(static_cast<QPaintEvent*>(e)->rect());
-            return false;
-        }
-    } spy(painted);
-    overlay().installEventFilter(&spy);
+    PaintSpy spy(overlay());
+    QVector<QRect>& painted = spy.rects;
 
     // A link made elsewhere shows without anything else moving, repainted where it lies and not
     // over the whole canvas.
@@ -246,7 +251,6 @@ TEST_F(WireOverlayTest, WiresFollowTheStoreAndMovingCards)
     EXPECT_EQ(overlay().scene().links[5].to, centreOf(PortIds::pairInput(p1, 0)));
     EXPECT_EQ(
         portDrag().frames.at(PortIds::pairOutput(p1, 1)).center(), centreOf(PortIds::pairOutput(p1, 1)));
-    overlay().removeEventFilter(&spy);
 }
 
 TEST_F(WireOverlayTest, AWheelStepPaintsOnlyWhatComesIntoView)
@@ -256,21 +260,8 @@ TEST_F(WireOverlayTest, AWheelStepPaintsOnlyWhatComesIntoView)
     openCanvas({ 1200, 380 });
     QScrollBar& bar = *canvas->area()->verticalScrollBar();
     ASSERT_GT(bar.maximum(), 0);
-    QVector<QRect> painted;
-    struct Spy : QObject {
-        QVector<QRect>& rects;
-        explicit Spy(QVector<QRect>& r)
-            : rects(r)
-        {
-        }
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint)
-                rects.push_back(static_cast<QPaintEvent*>(e)->rect());
-            return false;
-        }
-    } spy(painted);
-    overlay().installEventFilter(&spy);
+    PaintSpy spy(overlay());
+    QVector<QRect>& painted = spy.rects;
 
     QWidget* viewport = canvas->area()->viewport();
     const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
@@ -278,7 +269,6 @@ TEST_F(WireOverlayTest, AWheelStepPaintsOnlyWhatComesIntoView)
         Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(viewport, &wheel);
     settle();
-    overlay().removeEventFilter(&spy);
 
     const int step = bar.value();
     ASSERT_GT(step, 0);
