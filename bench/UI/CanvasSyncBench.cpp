@@ -1,7 +1,8 @@
 // What the node canvas costs when the store publishes: a meter tick (new levels for every pair and
 // monitor) and a config change (one link toggled), on a canvas of 8 sources, 8 pairs and 4
-// monitors shown offscreen. A meter tick only sets meter values and repaints them; a config change
-// updates every card in place. Both are printed from one run.
+// monitors shown offscreen. A meter tick only sets meter values and repaints them (goal: under
+// 0.5 ms, building no widget); a config change updates every card in place and repaints what changed
+// (goal: under 5 ms). Both are printed from one run.
 #include "CanvasBench.h"
 #include "UiBench.h"
 
