@@ -40,9 +40,14 @@ CanvasArea::CanvasArea(CanvasView& canvas, QWidget* parent)
     setWidgetResizable(true);
     content_ = new QWidget;
     setWidget(content_);
-    // The window's panel colour shows through the viewport and the content (the scroll area would
-    // fill its content with the base colour).
-    content_->setAutoFillBackground(false);
+    // The content is filled with the window's panel colour (the scroll area would fill it with the
+    // base colour). Being opaque, it is scrolled by moving what is already drawn, and only the strip
+    // that comes into view is painted.
+    QPalette panel = content_->palette();
+    panel.setColor(QPalette::Window, Theme::panel());
+    content_->setPalette(panel);
+    content_->setBackgroundRole(QPalette::Window);
+    content_->setAutoFillBackground(true);
     viewport()->setAutoFillBackground(false);
     canvas_.portDrag()->setSpace(content_);
 

@@ -2,7 +2,9 @@
 
 #include "UI/Controls/Theme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 DotGrid::DotGrid(QWidget* parent)
     : QWidget(parent)
@@ -36,8 +38,15 @@ void DotGrid::paintEvent(QPaintEvent* e)
     const QPixmap& pm = tile(devicePixelRatioF());
     if (pm.isNull())
         return;
+    // Tiles start at the grid's origin, so neighbours continue the 26-point pitch. Only the whole
+    // tiles under the exposed area are laid, each once and where the whole grid puts it (the paint
+    // is clipped to the exposed area): a meter or a scrolled-in strip does not lay the canvas again.
+    const auto down = [](int v) { return v - v % tileSide; };
+    QRegion tiles;
+    for (const QRect& r : e->region())
+        tiles += QRect(QPoint(down(r.left()), down(r.top())),
+            QPoint(down(r.right()) + tileSide - 1, down(r.bottom()) + tileSide - 1));
     QPainter p(this);
-    // Tiles start at the grid's origin, so neighbours continue the 26-point pitch.
-    p.drawTiledPixmap(rect(), pm);
-    Q_UNUSED(e);
+    for (const QRect& r : tiles)
+        p.drawTiledPixmap(r, pm);
 }

@@ -1,6 +1,7 @@
 #include "UI/Cards/ChannelRow.h"
 
 #include "UI/Controls/Fonts.h"
+#include "UI/Controls/LevelText.h"
 #include "UI/Controls/MeterBar.h"
 #include "UI/Controls/StyledLabel.h"
 #include "UI/Controls/Theme.h"
@@ -24,10 +25,11 @@ ChannelRow::ChannelRow(QWidget* leading, QWidget* trailing, bool showValue, QWid
     row->addWidget(label_, 0, Qt::AlignVCenter);
     row->addWidget(bar_, 1, Qt::AlignVCenter);
     if (showValue) {
-        value_ = new StyledLabel(format(0), Fonts::system(9, QFont::Normal, Fonts::Design::monospaced),
-            Theme::textDim(), this);
-        value_->setFixedWidth(20);
-        value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Of a fixed size, so that a new number does not ask the layouts of the card, the canvas
+        // and the window to be redone on every meter tick.
+        value_ = new LevelText(
+            Fonts::system(9, QFont::Normal, Fonts::Design::monospaced), Theme::textDim(), 20, this);
+        value_->setText(format(0));
         row->addWidget(value_, 0, Qt::AlignVCenter);
     }
     if (trailing)
@@ -45,8 +47,13 @@ void ChannelRow::setValue(float value)
     if (value == bar_->value())
         return;
     bar_->setValue(value);
-    if (value_)
-        value_->setText(format(value));
+    if (!value_)
+        return;
+    if (const QString text = format(value); text != value_->text()) {
+        value_->setText(text);
+        // One area for the bar, the gap and the number rather than two to repaint.
+        update(bar_->geometry().united(value_->geometry()));
+    }
 }
 
 void ChannelRow::setDimmed(bool dimmed) { bar_->setDimmed(dimmed); }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class LevelText;
 class MeterBar;
 class QLabel;
 
@@ -29,5 +30,5 @@ public:
 private:
     QLabel* label_;
     MeterBar* bar_;
-    QLabel* value_ = nullptr;
+    LevelText* value_ = nullptr;
 };

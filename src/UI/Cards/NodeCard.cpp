@@ -3,6 +3,7 @@
 #include "UI/Controls/HoverFade.h"
 #include "UI/Controls/Theme.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -48,9 +49,18 @@ QColor NodeCard::borderColor() const
     return c;
 }
 
-void NodeCard::paintEvent(QPaintEvent*)
+void NodeCard::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
+    // Clear of the border and the rounded corners the card is its fill alone, so a meter or a
+    // number repainted there costs a plain fill rather than the whole antialiased shape.
+    const int corner = int(radius) + 1;
+    const QRect exposed = event->rect();
+    if (rect().adjusted(2, corner, -2, -corner).contains(exposed)
+        || rect().adjusted(corner, 2, -corner, -2).contains(exposed)) {
+        p.fillRect(exposed, fillColor());
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPen pen(borderColor(), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);

@@ -2,6 +2,7 @@
 
 #include "UI/Controls/Theme.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -28,8 +29,11 @@ void MeterBar::setValue(float value)
 {
     if (value == value_ || (std::isnan(value) && std::isnan(value_)))
         return;
+    // A level beyond full or below zero draws as the one before it.
+    const bool redraw = fillFraction(value) != fillFraction(value_);
     value_ = value;
-    update();
+    if (redraw)
+        update();
 }
 
 void MeterBar::setDimmed(bool dimmed)
@@ -40,15 +44,39 @@ void MeterBar::setDimmed(bool dimmed)
     update();
 }
 
-void MeterBar::paintEvent(QPaintEvent*)
+void MeterBar::paintTrack(QPainter& p) const
 {
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(dimmed_ ? 0.35 : 1.0);
     p.setPen(Qt::NoPen);
-    const QRectF track(0, 0, width(), 4);
     p.setBrush(Theme::white(0.08));
-    p.drawRoundedRect(track, 2, 2);
+    p.drawRoundedRect(QRectF(0, 0, width(), 4), 2, 2);
+}
+
+void MeterBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    // The empty track is drawn once per size and look into an image and laid down as it is: the
+    // same pixels, since blending the image over the card does what drawing straight onto it
+    // would. At a fractional pixel ratio the bar may sit between pixels, so it is drawn each time.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != std::floor(ratio)) {
+        paintTrack(p);
+    } else {
+        const QSize pixels = (QSizeF(width(), 4) * ratio).toSize();
+        if (track_.size() != pixels || track_.devicePixelRatio() != ratio || trackDimmed_ != dimmed_) {
+            track_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            track_.setDevicePixelRatio(ratio);
+            track_.fill(Qt::transparent);
+            trackDimmed_ = dimmed_;
+            QPainter image(&track_);
+            paintTrack(image);
+        }
+        p.drawImage(QPointF(0, 0), track_);
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(dimmed_ ? 0.35 : 1.0);
+    p.setPen(Qt::NoPen);
     const double w = fillFraction(value_) * width();
     if (w <= 0)
         return;

@@ -1,7 +1,10 @@
 // The thin linear level bar: fill = level × 2.2, clamped to 0…1, no decibels, no hold.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
+
+class QPainter;
 
 class MeterBar : public QWidget {
     Q_OBJECT
@@ -10,7 +13,7 @@ public:
 
     float value() const { return value_; }
     bool dimmed() const { return dimmed_; }
-    // Repaints only when the value changes.
+    // Repaints only when what it draws changes.
     void setValue(float value);
     void setDimmed(bool dimmed);
 
@@ -23,6 +26,10 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void paintTrack(QPainter& p) const;
+
+    QImage track_;
+    bool trackDimmed_ = false;
     float value_ = 0;
     bool dimmed_ = false;
 };

@@ -12,6 +12,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -29,7 +30,7 @@ void paintWire(QPainter& p, const WireOverlay::Wire& w)
 {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(w.color, 1.5));
-    p.drawPath(WireGeometry::wire(w.from, w.to));
+    p.drawPath(w.path);
     p.setPen(Qt::NoPen);
     p.setBrush(w.color);
     p.drawEllipse(w.from, 2.2, 2.2);
@@ -43,6 +44,47 @@ void paintRing(QPainter& p, QPointF centre, double diameter)
     p.drawEllipse(centre, diameter / 2, diameter / 2);
 }
 
+// How far a wire's pixels reach beyond its curve: the end dots (2.2), or half the pen, and a pixel
+// of antialiasing.
+constexpr double wireReach = 3.2;
+constexpr double armedRing = 16;
+constexpr double targetRing = 14;
+
+// The pixels a ring may touch: its radius, half its pen and a pixel of antialiasing.
+QRect ringBounds(QPointF centre, double diameter)
+{
+    const double r = diameter / 2 + 2;
+    return QRectF(centre - QPointF(r, r), centre + QPointF(r, r)).toAlignedRect();
+}
+
+void addChanged(
+    QRegion& region, const std::optional<QPointF>& a, const std::optional<QPointF>& b, double diameter)
+{
+    if (a == b)
+        return;
+    for (const auto& centre : { a, b })
+        if (centre)
+            region += ringBounds(*centre, diameter);
+}
+
+// The wires of one list that the other does not draw.
+void addMissing(
+    QRegion& region, const std::vector<WireOverlay::Wire>& from, const std::vector<WireOverlay::Wire>& in)
+{
+    for (const auto& w : from)
+        if (std::ranges::find(in, w) == in.end())
+            region += w.bounds;
+}
+
+}
+
+WireOverlay::Wire WireOverlay::Wire::between(QPointF from, QPointF to, const QColor& color)
+{
+    Wire w { from, to, color, WireGeometry::wire(from, to), {} };
+    // The curve lies within its control points.
+    w.bounds
+        = w.path.controlPointRect().adjusted(-wireReach, -wireReach, wireReach, wireReach).toAlignedRect();
+    return w;
 }
 
 WireOverlay::WireOverlay(CanvasView& canvas, QWidget* parent)
@@ -51,37 +93,89 @@ WireOverlay::WireOverlay(CanvasView& canvas, QWidget* parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
-    const auto repaint = qOverload<>(&QWidget::update);
-    connect(canvas_.portDrag(), &PortDragCoordinator::changed, this, repaint);
-    connect(canvas_.anchors(), &NodeAnchors::changed, this, repaint);
-    connect(&canvas_.store(), &RouterStore::configsChanged, this, repaint);
+    connect(canvas_.portDrag(), &PortDragCoordinator::changed, this, &WireOverlay::refresh);
+    connect(canvas_.anchors(), &NodeAnchors::changed, this, &WireOverlay::refresh);
+    connect(&canvas_.store(), &RouterStore::configsChanged, this, &WireOverlay::refresh);
+}
+
+void WireOverlay::refresh()
+{
+    rebuild(canvas_.anchors()->resolve(parentWidget()));
+}
+
+void WireOverlay::rebuild(std::map<QString, QRectF> cards)
+{
+    const auto cfg = canvas_.store().config(canvas_.configID());
+    cards_ = std::move(cards);
+    storeGeometry(cfg ? &*cfg : nullptr, cards_);
+    Scene next = cfg ? compose(*cfg, cards_) : Scene {};
+    update(difference(scene_, next));
+    scene_ = std::move(next);
+}
+
+QRegion WireOverlay::difference(const Scene& a, const Scene& b)
+{
+    QRegion region;
+    addMissing(region, a.links, b.links);
+    addMissing(region, b.links, a.links);
+    addMissing(region, a.routes, b.routes);
+    addMissing(region, b.routes, a.routes);
+    if (a.preview != b.preview)
+        for (const auto& w : { a.preview, b.preview })
+            if (w)
+                region += w->bounds;
+    addChanged(region, a.armedRing, b.armedRing, armedRing);
+    addChanged(region, a.targetRing, b.targetRing, targetRing);
+    return region;
 }
 
 void WireOverlay::paintEvent(QPaintEvent* event)
 {
-    const auto cfg = canvas_.store().config(canvas_.configID());
-    const auto cards = canvas_.anchors()->resolve(parentWidget());
-    storeGeometry(cfg ? &*cfg : nullptr, cards);
-    scene_ = cfg ? compose(*cfg, cards) : Scene {};
-
     // A card that moved repaints only where it was and where it is; the wires elsewhere follow it
     // on a whole repaint.
-    if (cards != lastCards_ && !event->rect().contains(visibleRegion().boundingRect()))
-        update();
-    lastCards_ = cards;
+    auto cards = canvas_.anchors()->resolve(parentWidget());
+    if (cards != cards_) {
+        rebuild(std::move(cards));
+        if (!event->rect().contains(visibleRegion().boundingRect()))
+            update();
+    }
+
+    // Only what crosses the exposed area, in painting order; often nothing (a meter under no wire).
+    const QRegion& exposed = event->region();
+    const auto shown = [&](const Wire& w) {
+        if (!exposed.intersects(w.bounds))
+            return false;
+        // The box of a long curve takes in much that the curve never crosses.
+        return std::ranges::any_of(exposed, [&](const QRect& r) {
+            return r.intersects(w.bounds)
+                && w.path.intersects(QRectF(r).adjusted(-wireReach, -wireReach, wireReach, wireReach));
+        });
+    };
+    std::vector<const Wire*> links, routes;
+    for (const auto& w : scene_.links)
+        if (shown(w))
+            links.push_back(&w);
+    for (const auto& w : scene_.routes)
+        if (shown(w))
+            routes.push_back(&w);
+    const bool preview = scene_.preview && shown(*scene_.preview);
+    const bool armed = scene_.armedRing && exposed.intersects(ringBounds(*scene_.armedRing, armedRing));
+    const bool target = scene_.targetRing && exposed.intersects(ringBounds(*scene_.targetRing, targetRing));
+    if (links.empty() && routes.empty() && !preview && !armed && !target)
+        return;
 
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    for (const auto& w : scene_.links)
-        paintWire(p, w);
-    if (scene_.armedRing)
-        paintRing(p, *scene_.armedRing, 16);
-    if (scene_.preview)
+    for (const Wire* w : links)
+        paintWire(p, *w);
+    if (armed)
+        paintRing(p, *scene_.armedRing, armedRing);
+    if (preview)
         paintWire(p, *scene_.preview);
-    if (scene_.targetRing)
-        paintRing(p, *scene_.targetRing, 14);
-    for (const auto& w : scene_.routes)
-        paintWire(p, w);
+    if (target)
+        paintRing(p, *scene_.targetRing, targetRing);
+    for (const Wire* w : routes)
+        paintWire(p, *w);
 }
 
 void WireOverlay::storeGeometry(const VirtualDeviceConfig* cfg, const std::map<QString, QRectF>& cards)
@@ -153,8 +247,8 @@ WireOverlay::Scene WireOverlay::compose(
                 const QColor color = fromDragged ? Theme::white(0.1)
                     : disabled                   ? Theme::white(0.12)
                                                  : Theme::withOpacity(Theme::accent(), 0.7);
-                scene.links.push_back({ WireGeometry::sourceOutput(*src, link.side()),
-                    WireGeometry::pairInput(*p, s), color });
+                scene.links.push_back(Wire::between(
+                    WireGeometry::sourceOutput(*src, link.side()), WireGeometry::pairInput(*p, s), color));
             }
         }
     }
@@ -167,7 +261,7 @@ WireOverlay::Scene WireOverlay::compose(
         if (const QRectF* f = rectOf(drag.frames, *drag.origin())) {
             const QColor color = drag.moveMode() ? Theme::withOpacity(SystemColors::orange(), 0.95)
                                                  : Theme::withOpacity(Theme::accent(), 0.9);
-            scene.preview = Wire { f->center(), drag.point(), color };
+            scene.preview = Wire::between(f->center(), drag.point(), color);
             if (const auto hit = canvas_.linking()->hitPort(drag.point()))
                 scene.targetRing = hit->second.center();
         }
@@ -190,8 +284,8 @@ WireOverlay::Scene WireOverlay::compose(
             const QColor color = fromDragged ? Theme::white(0.1)
                 : monitor.enabled            ? Theme::withOpacity(Theme::accent(), 0.75)
                                              : Theme::white(0.15);
-            scene.routes.push_back(
-                { WireGeometry::pairOutput(*p, int(f % 2)), WireGeometry::monitorInput(*m, side), color });
+            scene.routes.push_back(Wire::between(
+                WireGeometry::pairOutput(*p, int(f % 2)), WireGeometry::monitorInput(*m, side), color));
         }
     }
     return scene;

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -188,6 +189,37 @@ TEST_F(CanvasCards, ChannelRowWritesTheLevelOnTheBarsScale)
     ChannelRow silent(nullptr, nullptr, false);
     silent.setValue(0.3f);
     EXPECT_EQ(silent.valueText(), "");
+}
+
+TEST_F(CanvasCards, NewLevelsOnAShownCardAskForNoLayoutPass)
+{
+    // A meter tick changes the numbers beside the bars many times a second; a number that asked
+    // for its size again would have the card's, the canvas's and the window's layouts redone.
+    QWidget window;
+    auto* stack = new QVBoxLayout(&window);
+    auto* card = new PairCard(&drag, "P");
+    stack->addWidget(card);
+    window.resize(320, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle();
+    struct LayoutRequests : QObject {
+        int seen = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            seen += e->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } requests;
+    qApp->installEventFilter(&requests);
+    for (float level : { 0.1f, 0.3f, 0.45f }) {
+        card->setLevels({ level, level / 2 });
+        settle();
+    }
+    qApp->removeEventFilter(&requests);
+    EXPECT_EQ(card->row(0)->valueText(), "99");
+    EXPECT_EQ(card->row(1)->valueText(), "50");
+    EXPECT_EQ(requests.seen, 0);
 }
 
 TEST_F(CanvasCards, PairCardNamesItsChannelsAndSumsUpItsSources)

@@ -8,6 +8,8 @@
 #include "UI/Wires/WireGeometry.h"
 
 #include <QPaintEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -108,6 +110,24 @@ protected:
         settle();
     }
 
+    // The areas a widget paints while the spy lives.
+    struct PaintSpy : QObject {
+        QWidget& watched;
+        QVector<QRect> rects;
+        explicit PaintSpy(QWidget& w)
+            : watched(w)
+        {
+            watched.installEventFilter(this);
+        }
+        ~PaintSpy() override { watched.removeEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                rects.push_back(static_cast<QPaintEvent*>(e)->rect());
+            return false;
+        }
+    };
+
     Uuid p0, p1, m0, m1;
 };
 
@@ -201,28 +221,21 @@ TEST_F(WireOverlayTest, AnArmedPortWearsARing)
 TEST_F(WireOverlayTest, WiresFollowTheStoreAndMovingCards)
 {
     openCanvas();
-    QVector<QRect> painted;
-    struct Spy : QObject {
-        QVector<QRect>& rects;
-        explicit Spy(QVector<QRect>& r)
-            : rects(r)
-        {
-        }
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint)
-                rects.push_back(static_cast<QPaintEvent*>(e)->rect());
-            return false;
-        }
-    } spy(painted);
-    overlay().installEventFilter(&spy);
+    PaintSpy spy(overlay());
+    QVector<QRect>& painted = spy.rects;
 
-    // A link made elsewhere shows without anything else moving.
+    // A link made elsewhere shows without anything else moving, repainted where it lies and not
+    // over the whole canvas.
     store->toggleLink(configID(), p1, 0, tunes, 1);
     settle();
     ASSERT_EQ(overlay().scene().links.size(), 8u);
     EXPECT_EQ(overlay().scene().links[5].from, centreOf(PortIds::sourceOutput(tunes, 1)));
     EXPECT_EQ(overlay().scene().links[5].to, centreOf(PortIds::pairInput(p1, 0)));
+    QRegion repainted;
+    for (const QRect& r : painted)
+        repainted += r;
+    EXPECT_TRUE((QRegion(overlay().scene().links[5].bounds) - repainted).isEmpty());
+    EXPECT_FALSE(repainted.boundingRect().contains(overlay().visibleRegion().boundingRect()));
 
     // A card that moves takes its wires along, repainted everywhere, not only where it was.
     painted.clear();
@@ -238,7 +251,33 @@ TEST_F(WireOverlayTest, WiresFollowTheStoreAndMovingCards)
     EXPECT_EQ(overlay().scene().links[5].to, centreOf(PortIds::pairInput(p1, 0)));
     EXPECT_EQ(
         portDrag().frames.at(PortIds::pairOutput(p1, 1)).center(), centreOf(PortIds::pairOutput(p1, 1)));
-    overlay().removeEventFilter(&spy);
+}
+
+TEST_F(WireOverlayTest, AWheelStepPaintsOnlyWhatComesIntoView)
+{
+    // A canvas shorter than its cards: one wheel step moves what is drawn and paints the strip
+    // that comes into view, not every card and wire again.
+    openCanvas({ 1200, 380 });
+    QScrollBar& bar = *canvas->area()->verticalScrollBar();
+    ASSERT_GT(bar.maximum(), 0);
+    PaintSpy spy(overlay());
+    QVector<QRect>& painted = spy.rects;
+
+    QWidget* viewport = canvas->area()->viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), {}, { 0, -120 }, Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    settle();
+
+    const int step = bar.value();
+    ASSERT_GT(step, 0);
+    QRegion repainted;
+    for (const QRect& r : painted)
+        repainted += r;
+    const QRect visible = overlay().visibleRegion().boundingRect();
+    EXPECT_FALSE(repainted.isEmpty());
+    EXPECT_LE(repainted.boundingRect().height(), step + 2) << "of " << visible.height();
 }
 
 TEST(WireShape, LeavesRightEntersFromTheLeftAndLoopsRoundBackwards)
