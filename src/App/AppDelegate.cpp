@@ -4,8 +4,8 @@
 #include "App/SingleInstance.h"
 #include "Model/RouterStore.h"
 #include "Platform/RunningApplications.h"
-#include "UI/Controls/Symbols.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Symbols.h"
+#include "UI/Style/Theme.h"
 
 #include <QApplication>
 #include <QPointer>

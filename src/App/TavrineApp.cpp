@@ -11,7 +11,7 @@
 #include "App/TrayIcon.h"
 #include "Model/EventLoopQueue.h"
 #include "Model/RouterStore.h"
-#include "UI/Controls/DarkAppearance.h"
+#include "UI/Style/DarkAppearance.h"
 
 #include <QApplication>
 #include <QCursor>

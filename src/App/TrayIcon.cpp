@@ -1,6 +1,6 @@
 #include "App/TrayIcon.h"
 
-#include "UI/Controls/Symbols.h"
+#include "UI/Style/Symbols.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Model/EditingFixture.h"
-#include "UI/Controls/DarkAppearance.h"
+#include "UI/Style/DarkAppearance.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "UI/Cards/SourceItem.h"
 #include "UI/Cards/SourcesColumn.h"
 #include "UI/Controls/MenuButton.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Theme.h"
 #include "UI/Wires/PortDragCoordinator.h"
 #include "UI/Wires/WireOverlay.h"
 

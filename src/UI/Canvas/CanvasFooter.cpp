@@ -3,12 +3,12 @@
 #include "Model/RouterStore.h"
 #include "UI/Canvas/CanvasView.h"
 #include "UI/Controls/ElidedLabel.h"
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/StyledLabel.h"
 #include "UI/Controls/SymbolLabel.h"
-#include "UI/Controls/SystemColors.h"
 #include "UI/Controls/TextButton.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/SystemColors.h"
+#include "UI/Style/Theme.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

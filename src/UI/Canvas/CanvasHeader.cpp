@@ -5,11 +5,11 @@
 #include "UI/Canvas/RecordingPopover.h"
 #include "UI/Canvas/SettingsPopover.h"
 #include "UI/Controls/ElidedLabel.h"
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/SymbolButton.h"
-#include "UI/Controls/SystemColors.h"
-#include "UI/Controls/Theme.h"
 #include "UI/Controls/ToggleSwitch.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/SystemColors.h"
+#include "UI/Style/Theme.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>

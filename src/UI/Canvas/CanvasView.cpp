@@ -6,7 +6,7 @@
 #include "UI/Canvas/CanvasHeader.h"
 #include "UI/Canvas/GainInfoPopover.h"
 #include "UI/Controls/DividerLine.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Theme.h"
 #include "UI/Wires/NodeAnchors.h"
 #include "UI/Wires/PortDragCoordinator.h"
 #include "UI/Wires/PortLinking.h"

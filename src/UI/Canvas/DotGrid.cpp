@@ -1,6 +1,6 @@
 #include "UI/Canvas/DotGrid.h"
 
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Theme.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -2,9 +2,9 @@
 
 #include "UI/Canvas/CanvasView.h"
 #include "UI/Canvas/DriverInstallSection.h"
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/StyledLabel.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/Theme.h"
 
 #include <QVBoxLayout>
 

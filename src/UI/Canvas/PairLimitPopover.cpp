@@ -3,10 +3,10 @@
 #include "Audio/SinkInstaller.h"
 #include "Model/RouterStore.h"
 #include "UI/Controls/ControlButton.h"
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/StyledLabel.h"
-#include "UI/Controls/SystemColors.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/SystemColors.h"
+#include "UI/Style/Theme.h"
 
 #include <QVBoxLayout>
 

@@ -2,9 +2,9 @@
 
 #include "Model/RouterStore.h"
 #include "UI/Controls/ControlButton.h"
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/StyledLabel.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/Theme.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -6,12 +6,12 @@
 #include "UI/Controls/ControlButton.h"
 #include "UI/Controls/DividerLine.h"
 #include "UI/Controls/ElidedLabel.h"
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/StyledLabel.h"
 #include "UI/Controls/SymbolButton.h"
-#include "UI/Controls/SystemColors.h"
-#include "UI/Controls/Theme.h"
 #include "UI/Controls/ToggleSwitch.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/SystemColors.h"
+#include "UI/Style/Theme.h"
 
 #include <QComboBox>
 #include <QDir>

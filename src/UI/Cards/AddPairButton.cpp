@@ -3,7 +3,7 @@
 #include "Model/RouterStore.h"
 #include "UI/Canvas/CanvasView.h"
 #include "UI/Canvas/PairLimitPopover.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Theme.h"
 
 AddPairButton::AddPairButton(CanvasView& canvas, QWidget* parent)
     : SymbolButton("plus.circle", 12, Theme::textDim(), parent)

@@ -1,10 +1,10 @@
 #include "UI/Cards/CardHeader.h"
 
 #include "UI/Controls/ElidedLabel.h"
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/SymbolButton.h"
-#include "UI/Controls/SystemColors.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/SystemColors.h"
+#include "UI/Style/Theme.h"
 
 #include <QHBoxLayout>
 

@@ -1,10 +1,10 @@
 #include "UI/Cards/ChannelRow.h"
 
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/LevelText.h"
 #include "UI/Controls/MeterBar.h"
 #include "UI/Controls/StyledLabel.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/Theme.h"
 
 #include <QHBoxLayout>
 

@@ -1,8 +1,8 @@
 #include "UI/Cards/EmptyHint.h"
 
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/StyledLabel.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/Theme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

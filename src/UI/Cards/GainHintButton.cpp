@@ -1,9 +1,9 @@
 #include "UI/Cards/GainHintButton.h"
 
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/SymbolButton.h"
-#include "UI/Controls/Symbols.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/Symbols.h"
+#include "UI/Style/Theme.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -4,13 +4,13 @@
 #include "UI/Cards/ChannelRow.h"
 #include "UI/Cards/VolumeRow.h"
 #include "UI/Controls/ElidedLabel.h"
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/OnPill.h"
 #include "UI/Controls/StyledLabel.h"
 #include "UI/Controls/SymbolButton.h"
 #include "UI/Controls/SymbolLabel.h"
-#include "UI/Controls/SystemColors.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/SystemColors.h"
+#include "UI/Style/Theme.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

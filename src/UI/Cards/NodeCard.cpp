@@ -1,7 +1,7 @@
 #include "UI/Cards/NodeCard.h"
 
 #include "UI/Controls/HoverFade.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Theme.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -5,10 +5,10 @@
 #include "UI/Cards/CardHeader.h"
 #include "UI/Cards/ChannelRow.h"
 #include "UI/Controls/ElidedLabel.h"
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/MenuButton.h"
 #include "UI/Controls/SymbolButton.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/Theme.h"
 
 #include <QVBoxLayout>
 

@@ -1,10 +1,10 @@
 #include "UI/Cards/VolumeRow.h"
 
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/StyledLabel.h"
 #include "UI/Controls/SymbolLabel.h"
-#include "UI/Controls/Theme.h"
 #include "UI/Controls/VolumeSlider.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/Theme.h"
 
 #include <QHBoxLayout>
 

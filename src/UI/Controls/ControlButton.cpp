@@ -1,9 +1,9 @@
 #include "UI/Controls/ControlButton.h"
 
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/HoverFade.h"
-#include "UI/Controls/Symbols.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/Symbols.h"
+#include "UI/Style/Theme.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "UI/Controls/MenuItem.h"
 
 #include "UI/Controls/ElidedLabel.h"
-#include "UI/Controls/Fonts.h"
-#include "UI/Controls/Symbols.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/Symbols.h"
 
 #include <QMenu>
 #include <QPointer>

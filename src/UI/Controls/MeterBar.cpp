@@ -1,6 +1,6 @@
 #include "UI/Controls/MeterBar.h"
 
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Theme.h"
 
 #include <QImage>
 #include <QLinearGradient>

@@ -1,8 +1,8 @@
 #include "UI/Controls/OnPill.h"
 
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/HoverFade.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/Theme.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "UI/Controls/SymbolButton.h"
 
-#include "UI/Controls/Symbols.h"
+#include "UI/Style/Symbols.h"
 
 #include <QFontMetrics>
 #include <QPainter>

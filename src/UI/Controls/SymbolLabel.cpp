@@ -1,7 +1,7 @@
 #include "UI/Controls/SymbolLabel.h"
 
 #include "UI/Controls/SymbolButton.h"
-#include "UI/Controls/Symbols.h"
+#include "UI/Style/Symbols.h"
 
 SymbolLabel::SymbolLabel(const QString& symbol, double points, const QColor& color, QWidget* parent)
     : QLabel(parent)

@@ -1,6 +1,6 @@
 #include "UI/Controls/ToggleSwitch.h"
 
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Theme.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "UI/Controls/VolumeSlider.h"
 
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "Model/RouterStore.h"
 #include "Model/SettingsValue.h"
 #include "UI/Canvas/CanvasView.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Theme.h"
 #include "UI/Window/DeviceSidebar.h"
 #include "UI/Window/DividerHandle.h"
 #include "UI/Window/EmptyStateView.h"

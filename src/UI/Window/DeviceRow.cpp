@@ -2,16 +2,16 @@
 
 #include "Model/RouterStore.h"
 #include "UI/Controls/ElidedLabel.h"
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/HoverFade.h"
 #include "UI/Controls/MeterBar.h"
 #include "UI/Controls/OnPill.h"
 #include "UI/Controls/StyledLabel.h"
 #include "UI/Controls/SymbolButton.h"
 #include "UI/Controls/SymbolLabel.h"
-#include "UI/Controls/Symbols.h"
-#include "UI/Controls/Theme.h"
 #include "UI/Controls/VolumeSlider.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/Symbols.h"
+#include "UI/Style/Theme.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -2,11 +2,11 @@
 
 #include "Model/RouterStore.h"
 #include "UI/Controls/DividerLine.h"
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/StyledLabel.h"
 #include "UI/Controls/SymbolButton.h"
 #include "UI/Controls/SymbolLabel.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/Theme.h"
 #include "UI/Window/DeviceRow.h"
 #include "UI/Window/PresetMenu.h"
 

@@ -1,11 +1,11 @@
 #include "UI/Window/EmptyStateView.h"
 
 #include "Model/RouterStore.h"
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/StyledLabel.h"
 #include "UI/Controls/SymbolLabel.h"
-#include "UI/Controls/Symbols.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/Symbols.h"
+#include "UI/Style/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

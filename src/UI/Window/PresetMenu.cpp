@@ -1,7 +1,7 @@
 #include "UI/Window/PresetMenu.h"
 
 #include "Model/RouterStore.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Theme.h"
 #include "UI/Window/PresetSavePopover.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "UI/Window/PresetSavePopover.h"
 
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/StyledLabel.h"
+#include "UI/Style/Fonts.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

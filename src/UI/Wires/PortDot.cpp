@@ -1,7 +1,7 @@
 #include "UI/Wires/PortDot.h"
 
 #include "UI/Controls/MenuItem.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Theme.h"
 #include "UI/Wires/PortDragCoordinator.h"
 
 #include <QContextMenuEvent>

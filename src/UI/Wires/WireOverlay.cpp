@@ -2,8 +2,8 @@
 
 #include "Model/RouterStore.h"
 #include "UI/Canvas/CanvasView.h"
-#include "UI/Controls/SystemColors.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/SystemColors.h"
+#include "UI/Style/Theme.h"
 #include "UI/Wires/NodeAnchors.h"
 #include "UI/Wires/PortDragCoordinator.h"
 #include "UI/Wires/PortIds.h"

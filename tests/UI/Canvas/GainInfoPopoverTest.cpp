@@ -8,7 +8,7 @@
 #include "UI/Canvas/GainInfoPopover.h"
 #include "UI/Controls/ControlButton.h"
 #include "UI/Controls/StyledLabel.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Theme.h"
 
 #include <QPointer>
 #include <QScreen>

@@ -13,8 +13,8 @@
 #include "UI/Controls/MeterBar.h"
 #include "UI/Controls/OnPill.h"
 #include "UI/Controls/SymbolButton.h"
-#include "UI/Controls/Theme.h"
 #include "UI/Controls/VolumeSlider.h"
+#include "UI/Style/Theme.h"
 #include "UI/Wires/PortDragCoordinator.h"
 
 #include <QMenu>

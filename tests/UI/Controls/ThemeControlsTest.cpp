@@ -1,10 +1,10 @@
 // The shared look: the fonts' weights, the on/off pill and the level bar.
 #include "UI/UiFixture.h"
 
-#include "UI/Controls/Fonts.h"
 #include "UI/Controls/MeterBar.h"
 #include "UI/Controls/OnPill.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/Theme.h"
 
 #include <QImage>
 #include <QPainter>

@@ -2,8 +2,8 @@
 // the rings, the port and card maps the drawing pass hands on, and when it repaints.
 #include "UI/LinkingFixture.h"
 
-#include "UI/Controls/SystemColors.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/SystemColors.h"
+#include "UI/Style/Theme.h"
 #include "UI/Wires/NodeAnchors.h"
 #include "UI/Wires/WireGeometry.h"
 

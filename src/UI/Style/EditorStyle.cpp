@@ -1,4 +1,4 @@
-#include "UI/Controls/EditorStyle.h"
+#include "UI/Style/EditorStyle.h"
 
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>

@@ -1,7 +1,7 @@
-#include "UI/Controls/DarkAppearance.h"
+#include "UI/Style/DarkAppearance.h"
 
-#include "UI/Controls/EditorStyle.h"
-#include "UI/Controls/Fonts.h"
+#include "UI/Style/EditorStyle.h"
+#include "UI/Style/Fonts.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "UI/Controls/Symbols.h"
+#include "UI/Style/Symbols.h"
 
 #include <QPainter>
 #include <QPainterPath>

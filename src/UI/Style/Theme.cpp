@@ -1,4 +1,4 @@
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Theme.h"
 
 namespace Theme {
 

@@ -2,8 +2,8 @@
 // of them is saved for people to look at.
 #include "UI/UiFixture.h"
 
-#include "UI/Controls/Symbols.h"
-#include "UI/Controls/Theme.h"
+#include "UI/Style/Symbols.h"
+#include "UI/Style/Theme.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "UI/Controls/SystemColors.h"
+#include "UI/Style/SystemColors.h"
 
 namespace SystemColors {
 

@@ -1,4 +1,4 @@
-#include "UI/Controls/Fonts.h"
+#include "UI/Style/Fonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>
