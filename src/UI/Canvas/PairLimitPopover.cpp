@@ -79,7 +79,7 @@ void PairLimitPopover::sync()
             QStringLiteral("出口「%1」%2。").arg(sink, QString::fromUtf8(RouterStore::pairCapText)));
 
     // The larger driver lifts a limit the sink sets, never the mixer's own cap.
-    const bool offer = SinkInstaller::canInstall16ch() && limit.pairs <= 7 && !limit.capped;
+    const bool offer = SinkInstaller::canInstall16ch() && !limit.capped;
     installHint_->setVisible(offer);
     install_->setVisible(offer);
 }
