@@ -1,6 +1,7 @@
 // Reading the stored model.
 #include "Model/ModelJson.h"
 
+#include "Model/MonitorVolume.h"
 #include "Model/ReferenceDate.h"
 
 #include <algorithm>
@@ -160,7 +161,7 @@ MonitorConfig readMonitorAt(const json& value, const std::string& what)
     monitor.id = fields.get("id", readUuid, Uuid::random());
     monitor.deviceUID = fields.get("deviceUID", readString, defaults.deviceUID);
     monitor.enabled = fields.get("enabled", readBool, defaults.enabled);
-    monitor.volume = fields.get("volume", readDouble, defaults.volume);
+    monitor.volume = MonitorVolume::clamped(fields.get("volume", readDouble, defaults.volume));
     monitor.leftSource = fields.get("leftSource", readInteger, defaults.leftSource);
     monitor.rightSource = fields.get("rightSource", readInteger, defaults.rightSource);
     return monitor;
@@ -204,6 +205,10 @@ VirtualDeviceConfig readConfigAt(const json& value, const std::string& what)
         "monitors",
         [](const json& v, const std::string& w) { return readList<MonitorConfig>(v, w, readMonitorAt); },
         std::vector<MonitorConfig> {});
+    // The engine plays no channel the pairs do not have; such a side reads as not routed, so that
+    // the canvas shows what is heard.
+    for (auto& monitor : config.monitors)
+        monitor.unrouteSidesBeyond(2 * int64_t(config.pairs.size()));
     config.sinkUID = fields.get("sinkUID", readString, std::string {});
     config.sourceGains = fields.get("sourceGains", readGains, std::map<std::string, double> {});
     return config;

@@ -8,6 +8,7 @@
 #include "Audio/LogFormat.h"
 #include "Model/DriverRebootFlag.h"
 #include "Model/ModelFiles.h"
+#include "Model/RepeatedIds.h"
 #include "Model/SourceKey.h"
 #include "Model/UnreadableFile.h"
 
@@ -142,24 +143,12 @@ void RouterStore::load()
         return;
     }
 
-    // A hand-edited file may name one id twice; every config is addressed by its id, so a repeat
-    // gets a fresh one and the rest of the file stays as it was.
-    std::set<Uuid> taken;
-    for (const auto& config : loaded.items)
-        taken.insert(config.id);
-    std::set<Uuid> seen;
-    for (auto& config : loaded.items) {
-        if (seen.insert(config.id).second)
-            continue;
-        Uuid fresh = Uuid::random();
-        while (taken.contains(fresh))
-            fresh = Uuid::random();
-        Log::write("config \"" + config.name + "\" repeats the id " + config.id.string()
-            + ", now " + fresh.string());
-        config.id = fresh;
-        taken.insert(fresh);
-        seen.insert(fresh);
-    }
+    // Every config is addressed by its id, and every pair and monitor within one by its own.
+    RepeatedIds::renew(loaded.items, [](const VirtualDeviceConfig& config, const Uuid& repeated) {
+        Log::write("config \"" + config.name + "\" repeats the id " + repeated.string() + ", now "
+            + config.id.string());
+    });
+    RepeatedIds::renewWithinDevices(loaded.items);
 
     // A clock device with inputs drifts against its own input; prefer a device that only plays.
     const auto fresh = AudioSystem::devices();

@@ -98,12 +98,7 @@ void RouterStore::removePair(const Uuid& id, const Uuid& pairID)
             return;
         c.pairs.erase(it);
         // Lower channels are not renumbered; a side beyond the pairs left goes silent.
-        const int64_t channels = int64_t(c.pairs.size()) * 2;
-        for (auto& monitor : c.monitors) {
-            if (monitor.leftSource >= channels)
-                monitor.leftSource = -1;
-            if (monitor.rightSource >= channels)
-                monitor.rightSource = -1;
-        }
+        for (auto& monitor : c.monitors)
+            monitor.unrouteSidesBeyond(int64_t(c.pairs.size()) * 2);
     });
 }

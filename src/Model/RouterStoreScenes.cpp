@@ -4,6 +4,7 @@
 
 #include "Model/EditedText.h"
 #include "Model/ModelFiles.h"
+#include "Model/RepeatedIds.h"
 #include "Platform/FilePanels.h"
 
 #include <algorithm>
@@ -47,7 +48,8 @@ void RouterStore::savePreset(const std::string& name)
 void RouterStore::applyPreset(const Preset& preset)
 {
     // The argument may be an element of presets_, which the signals below could let a view change.
-    const Preset scene = preset;
+    Preset scene = preset;
+    RepeatedIds::renewWithinDevices(scene.devices);
 
     const auto current = configs_;
     for (const auto& cfg : current)
@@ -107,6 +109,7 @@ void RouterStore::importPresets()
         // Scenes are deleted by id; a second scene under a taken id would go with the first.
         if (hasID(list, preset.id))
             preset.id = Uuid::random();
+        RepeatedIds::renewWithinDevices(preset.devices);
         list.push_back(std::move(preset));
     }
     setPresets(std::move(list));

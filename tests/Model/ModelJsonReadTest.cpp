@@ -95,8 +95,8 @@ TEST(ModelJsonReadTest, ConfigObjects)
                 "enabled":false,"volume":0.25,"disabledSources":["d"],"sinkUID":"sink",
                 "monitors":[{"id":")"
                 + kOtherId
-                + R"(","deviceUID":"spk","enabled":false,"volume":2.5,"leftSource":-1,"rightSource":3}],
-                "pairs":[],"unknown":{"ignored":[1,2]}})",
+                + R"(","deviceUID":"spk","enabled":false,"volume":1.5,"leftSource":-1,"rightSource":3}],
+                "pairs":[{},{}],"unknown":{"ignored":[1,2]}})",
             [](const auto& c) {
                 EXPECT_EQ(c.id.string(), kId);
                 EXPECT_EQ(c.name, "会议");
@@ -107,8 +107,8 @@ TEST(ModelJsonReadTest, ConfigObjects)
                 EXPECT_EQ(c.disabledSources, (Keys { "d" }));
                 EXPECT_EQ(c.sinkUID, "sink");
                 ASSERT_EQ(c.monitors.size(), 1u);
-                EXPECT_EQ(c.monitors[0],
-                    (MonitorConfig { *Uuid::parse(kOtherId), "spk", false, 2.5, -1, 3 })); // not clamped
+                EXPECT_EQ(
+                    c.monitors[0], (MonitorConfig { *Uuid::parse(kOtherId), "spk", false, 1.5, -1, 3 }));
             } },
         { "lower-case ids are read", R"({"id":"6a1f3c2e-9b7d-4e21-8c44-2f1d0b9e7a10"})",
             [](const auto& c) { EXPECT_EQ(c.id.string(), kId); } },

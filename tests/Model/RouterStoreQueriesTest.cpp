@@ -73,19 +73,47 @@ TEST_F(RouterStoreQueriesTest, MixerOnASinkThatIsNoBlackHoleGetsNoMonitors)
 
 TEST_F(RouterStoreQueriesTest, DefaultSinkAndPairLimitFollowTheLoopbackDevices)
 {
-    struct Case {
-        const char* profile;
-        std::string sink;
-        int maxPairs;
+    // A machine whose only loopback device has that many input channels (and that many outputs,
+    // or the outputs given).
+    const auto withLoopback = [](uint32_t channels, std::optional<uint32_t> outputs = std::nullopt) {
+        auto profile = *SimProfile::builtin("no-loopback");
+        auto sink = SimProfile::loopbackDevice(channels);
+        sink.outputStreams = { outputs.value_or(channels) };
+        profile.devices.push_back(sink);
+        return profile;
     };
-    // The 16-channel driver would hold 8 pairs, but the mixer takes 4.
-    for (const auto& test : { Case { "default", "BlackHole2ch_UID", 1 },
-             Case { "blackhole-16ch", "BlackHole16ch_UID", 4 }, Case { "no-loopback", "", 4 } }) {
-        useMachine(test.profile);
+    struct Case {
+        const char* name;
+        SimProfile machine;
+        std::string sink;
+        int pairs;
+        std::optional<int> sinkChannels;
+        bool capped; // the mixer's cap sets the limit: no larger driver is offered
+    };
+    // The 16- and 8-channel sinks would hold 8 and 4 pairs, but the mixer takes 4.
+    const Case cases[] = {
+        { "2 channels", *SimProfile::builtin("default"), "BlackHole2ch_UID", 1, 2, false },
+        { "16 channels", *SimProfile::builtin("blackhole-16ch"), "BlackHole16ch_UID", 4, 16, true },
+        { "no loopback device", *SimProfile::builtin("no-loopback"), "", 4, std::nullopt, true },
+        { "8 channels", withLoopback(8), "BlackHole8ch_UID", 4, 8, true },
+        { "6 channels", withLoopback(6), "BlackHole6ch_UID", 3, 6, false },
+        { "1 channel", withLoopback(1), "BlackHole1ch_UID", 1, 1, false },
+        { "no input channels", withLoopback(0, 2), "BlackHole0ch_UID", 1, 0, false },
+        // A device without any channel is not in the device list: there is no sink.
+        { "no channels at all", withLoopback(0), "", 4, std::nullopt, true },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        useMachine(test.machine);
         auto& s = fakeStore();
-        EXPECT_EQ(s.defaultSinkUID(), test.sink) << test.profile;
-        EXPECT_EQ(s.maxPairs(s.configs().front().id), test.maxPairs) << test.profile;
-        EXPECT_EQ(s.maxPairs(Uuid::random()), 4) << test.profile;
+        EXPECT_EQ(s.defaultSinkUID(), test.sink);
+        const Uuid id = s.configs().front().id;
+        const auto limit = s.pairLimit(id);
+        EXPECT_EQ(limit.pairs, test.pairs);
+        EXPECT_EQ(limit.sinkChannels, test.sinkChannels);
+        EXPECT_EQ(limit.capped, test.capped);
+        EXPECT_EQ(s.maxPairs(id), test.pairs);
+        EXPECT_EQ(s.maxPairs(Uuid::random()), 4);
     }
 }
 

@@ -1,9 +1,6 @@
 // Scenes on the simulated machine: saving, switching (real engines stopped and started again),
 // deleting, exporting and importing through scripted file panels, and "scenes.json" after each.
-#include "EditingFixture.h"
-#include "support/TempFolder.h"
-
-#include "Platform/FilePanels.h"
+#include "ScenesFixture.h"
 
 namespace {
 
@@ -41,19 +38,8 @@ std::string encoded(const std::vector<Preset>& presets)
 
 }
 
-class RouterStoreScenesTest : public EditingFixture {
+class RouterStoreScenesTest : public ScenesFixture {
 protected:
-    void SetUp() override
-    {
-        EditingFixture::SetUp();
-        installFilePanels(panels);
-    }
-    void TearDown() override
-    {
-        installFilePanels(nullptr);
-        EditingFixture::TearDown();
-    }
-
     // A started store whose "scenes.json" holds these scenes before it starts.
     RouterStore& startedWith(const std::vector<Preset>& presets)
     {
@@ -67,7 +53,6 @@ protected:
         return s;
     }
 
-    std::filesystem::path scenesPath() const { return appSupport() / ModelFiles::scenesFileName; }
     FileContents scenesFile() const { return FileContents::read(scenesPath()); }
 
     // "scenes.json" holds exactly the store's scenes, compact.
@@ -78,9 +63,6 @@ protected:
         EXPECT_EQ(file.bytes, encoded(store->presets()));
         EXPECT_EQ(file.bytes.find('\n'), std::string::npos);
     }
-
-    std::shared_ptr<ScriptedFilePanels> panels = std::make_shared<ScriptedFilePanels>();
-    TempFolder outside { "scenes-outside" };
 };
 
 // ---- Saving

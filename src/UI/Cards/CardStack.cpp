@@ -27,8 +27,15 @@ void CardStack::add(const QString& anchor, QWidget* card)
 
 void CardStack::arrange(const std::vector<QString>& order)
 {
+    // Each card once, where its key first comes, and only keys that have a card: a card placed a
+    // second time would be asked into a place past the end of the layout.
+    std::vector<QString> placed;
+    for (const auto& key : order)
+        if (cards_.contains(key) && std::ranges::find(placed, key) == placed.end())
+            placed.push_back(key);
+
     for (auto it = cards_.begin(); it != cards_.end();) {
-        if (std::ranges::find(order, it->first) != order.end()) {
+        if (std::ranges::find(placed, it->first) != placed.end()) {
             ++it;
             continue;
         }
@@ -38,15 +45,15 @@ void CardStack::arrange(const std::vector<QString>& order)
         it->second->deleteLater();
         it = cards_.erase(it);
     }
-    for (size_t i = 0; i < order.size(); ++i) {
-        QWidget* card = cards_.at(order[i]);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        QWidget* card = cards_.at(placed[i]);
         if (layout_->indexOf(card) != int(i)) {
             layout_->removeWidget(card);
             layout_->insertWidget(int(i), card);
         }
         card->show();
     }
-    order_ = order;
+    order_ = std::move(placed);
 }
 
 std::vector<QWidget*> CardStack::cards() const

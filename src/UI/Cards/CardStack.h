@@ -19,8 +19,9 @@ public:
     QWidget* find(const QString& anchor) const;
     // A new card under its key (shown by the next `arrange`).
     void add(const QString& anchor, QWidget* card);
-    // The cards of `order` in that order; cards of other keys are removed. They are deleted later,
-    // since the click that removed one may still be running inside it.
+    // The cards of `order` in that order, each once where its key first comes; a key without a card
+    // places nothing. Cards of other keys are removed. They are deleted later, since the click that
+    // removed one may still be running inside it.
     void arrange(const std::vector<QString>& order);
 
     const std::vector<QString>& order() const { return order_; }

@@ -143,3 +143,74 @@ TEST_F(MonitorsColumnTest, UnpluggedDevicesKeepTheirCardAndAFullyMonitoredDevice
     EXPECT_EQ(card->volumeRow()->percentText(), "50%");
     EXPECT_EQ(MonitorsColumn::deviceName(s, "NoSuchDevice"), "已断开的设备");
 }
+
+TEST_F(MonitorsColumnTest, NumbersOutOfRangeInTheFileShowAsTheEnginePlaysThem)
+{
+    struct Case {
+        const char* name;
+        std::string left, right, volume; // as the file writes them
+        int64_t readLeft, readRight;
+        double readVolume;
+        QString percent;
+        std::optional<MonitorSpec> played; // id and device come from the monitor
+    };
+    // The device has two pairs: channels 0 to 3.
+    const Case cases[] = {
+        { "in range", "2", "1", "0.5", 2, 1, 0.5, "50%", MonitorSpec { {}, "", 0.5f, 0, 1, 1 } },
+        { "a side beyond 32 bits", "4294967296", "1", "1", -1, 1, 1.0, "100%",
+            MonitorSpec { {}, "", 1.0f, -1, 1, 0 } },
+        { "a side below 32 bits", "2", "-4294967297", "1", 2, -1, 1.0, "100%",
+            MonitorSpec { {}, "", 1.0f, 0, -1, 1 } },
+        { "a side one past the pairs", "4", "3", "1", -1, 3, 1.0, "100%",
+            MonitorSpec { {}, "", 1.0f, -1, 1, 1 } },
+        { "a negative side other than -1", "-7", "2", "1", -1, 2, 1.0, "100%",
+            MonitorSpec { {}, "", 1.0f, -1, 0, 1 } },
+        { "both sides at the ends of 64 bits", "9223372036854775807", "-9223372036854775808", "1", -1, -1,
+            1.0, "100%", std::nullopt },
+        { "a huge volume", "0", "1", "1e308", 0, 1, 2.0, "200%", MonitorSpec { {}, "", 2.0f, 0, 1, 0 } },
+        { "a volume above the range", "0", "1", "7.5", 0, 1, 2.0, "200%",
+            MonitorSpec { {}, "", 2.0f, 0, 1, 0 } },
+        { "a negative volume", "0", "1", "-3", 0, 1, 0.0, "0%", MonitorSpec { {}, "", 0.0f, 0, 1, 0 } },
+        { "a hugely negative volume", "0", "1", "-1e308", 0, 1, 0.0, "0%",
+            MonitorSpec { {}, "", 0.0f, 0, 1, 0 } },
+    };
+    const std::string monitorID = "7D2E04A1-1C3B-4F5E-8A90-3B6C2D1E0F47";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas.reset();
+        store.reset();
+        forgetFiles();
+        useMachine("blackhole-16ch");
+        writeAppSupportFile("config.json",
+            R"([{"name":"P","pairs":[{},{}],"monitors":[{"id":")" + monitorID + R"(","deviceUID":")" + usb
+                + R"(","leftSource":)" + c.left + R"(,"rightSource":)" + c.right + R"(,"volume":)" + c.volume
+                + "}]}]");
+        calls = std::make_shared<EngineCalls>();
+        auto& s = makeStore(observedEngines(calls));
+        s.start();
+        show(s);
+
+        ASSERT_EQ(cfg().monitors.size(), 1u);
+        const MonitorConfig m = cfg().monitors[0];
+        EXPECT_EQ(m.leftSource, c.readLeft);
+        EXPECT_EQ(m.rightSource, c.readRight);
+        EXPECT_EQ(m.volume, c.readVolume);
+        EXPECT_EQ(ModelFiles::loadConfigs(configPath()).items, s.configs());
+
+        MonitorCard* card = column().card(m.id);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->dot(0)->connected(), c.readLeft >= 0);
+        EXPECT_EQ(card->dot(1)->connected(), c.readRight >= 0);
+        EXPECT_EQ(card->volumeRow()->percentText(), c.percent);
+
+        ASSERT_FALSE(calls->monitors.empty());
+        if (!c.played) {
+            EXPECT_TRUE(calls->monitors.back().empty());
+            continue;
+        }
+        auto played = *c.played;
+        played.id = m.id;
+        played.deviceUID = usb;
+        EXPECT_EQ(calls->monitors.back(), std::vector { played });
+    }
+}

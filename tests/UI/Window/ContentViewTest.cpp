@@ -2,7 +2,13 @@
 // grip with real mouse events, and the editor area following the selection.
 #include "UI/UiFixture.h"
 
+#include "UI/Canvas/CanvasArea.h"
 #include "UI/Canvas/CanvasView.h"
+#include "UI/Canvas/ColumnHeader.h"
+#include "UI/Cards/ChannelsColumn.h"
+#include "UI/Cards/MonitorCard.h"
+#include "UI/Cards/MonitorsColumn.h"
+#include "UI/Cards/PairCard.h"
 #include "UI/Window/ContentView.h"
 #include "UI/Window/DeviceSidebar.h"
 #include "UI/Window/DividerHandle.h"
@@ -13,6 +19,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <set>
 
 class ContentViewTest : public UiFixture {
 protected:
@@ -187,4 +194,57 @@ TEST_F(ContentViewTest, EditorAreaFollowsTheSelection)
     settle();
     EXPECT_NE(qobject_cast<EmptyStateView*>(v.editor()), nullptr);
     saveShot(v, "content-empty-state");
+}
+
+TEST_F(ContentViewTest, ADeviceWhosePairsRepeatOneIdShowsEachPairFromTheFileAndFromAScene)
+{
+    const std::string pairID = "5C788E60-5EA5-4776-9575-229C9D3BE6E4";
+    const std::string monitorID = "7D2E04A1-1C3B-4F5E-8A90-3B6C2D1E0F47";
+    for (const int copies : { 2, 3, 8 }) {
+        SCOPED_TRACE(std::to_string(copies) + " repeats");
+        std::string pairs, monitors;
+        for (int i = 0; i < copies; ++i) {
+            pairs += (i ? "," : "") + ("{\"id\":\"" + pairID + "\"}");
+            monitors += (i ? "," : "")
+                + ("{\"id\":\"" + monitorID + "\",\"deviceUID\":\"Out" + std::to_string(i) + "\"}");
+        }
+        const std::string device
+            = "{\"name\":\"P\",\"pairs\":[" + pairs + "],\"monitors\":[" + monitors + "]}";
+        view.reset();
+        store.reset();
+        forgetFiles();
+        writeAppSupportFile("config.json", "[" + device + "]");
+        writeAppSupportFile("scenes.json",
+            "[{\"id\":\"" + Uuid::random().string() + "\",\"name\":\"S\",\"createdAt\":0,\"devices\":["
+                + device + "]}]");
+        auto& s = makeStore(observedEngines(calls));
+        s.start();
+        auto& v = viewOf(s);
+
+        // A card for each pair and each monitor, one under the other.
+        const auto expectCards = [&] {
+            auto* canvas = qobject_cast<CanvasView*>(v.editor());
+            ASSERT_NE(canvas, nullptr);
+            EXPECT_EQ(canvas->area()->header(1)->subtitle(), QString::number(2 * copies) + " 声道");
+            const auto pairCards = canvas->area()->channels()->cards();
+            const auto monitorCards = canvas->area()->monitors()->cards();
+            ASSERT_EQ(pairCards.size(), size_t(copies));
+            ASSERT_EQ(monitorCards.size(), size_t(copies));
+            std::set<int> tops;
+            for (QWidget* card : pairCards) {
+                EXPECT_TRUE(card->isVisible());
+                tops.insert(card->y());
+            }
+            for (QWidget* card : monitorCards)
+                EXPECT_TRUE(card->isVisible());
+            EXPECT_EQ(tops.size(), size_t(copies));
+        };
+        expectCards();
+        if (copies == 3)
+            saveShot(v, "content-repeated-pair-ids");
+
+        s.applyPreset(s.presets().front());
+        settle();
+        expectCards();
+    }
 }
