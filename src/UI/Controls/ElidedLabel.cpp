@@ -39,6 +39,11 @@ QString ElidedLabel::oneLine(QString text)
     return text;
 }
 
+QString ElidedLabel::oneLine(const QString& text, const QFontMetrics& metrics, int width, Qt::TextElideMode mode)
+{
+    return metrics.elidedText(oneLine(text), mode, width);
+}
+
 QString ElidedLabel::shownText() const
 {
     return fontMetrics().elidedText(line_, mode_, width());
