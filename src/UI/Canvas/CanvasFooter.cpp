@@ -159,7 +159,8 @@ void CanvasFooter::sync()
     dot_->setColor(statusColor_);
     // A status may quote a source's name: one line, and a long name shortened in its middle, so
     // that the footer keeps its height and the window its width.
-    const QString label = ElidedLabel::oneLine(QString::fromStdString(status.label()), status_->fontMetrics());
+    const QString label
+        = ElidedLabel::oneLine(QString::fromStdString(status.label()), status_->fontMetrics());
     if (status_->text() != label)
         status_->setText(label);
 

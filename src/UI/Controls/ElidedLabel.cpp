@@ -39,7 +39,8 @@ QString ElidedLabel::oneLine(QString text)
     return text;
 }
 
-QString ElidedLabel::oneLine(const QString& text, const QFontMetrics& metrics, int width, Qt::TextElideMode mode)
+QString ElidedLabel::oneLine(
+    const QString& text, const QFontMetrics& metrics, int width, Qt::TextElideMode mode)
 {
     return metrics.elidedText(oneLine(text), mode, width);
 }

@@ -245,7 +245,8 @@ void DeviceRow::confirmDelete()
     const QString opening = QStringLiteral("删除设备「"), closing = QStringLiteral("」？");
     const QFontMetrics metrics = box->fontMetrics();
     const int nameRoom = ElidedLabel::nameWidth - metrics.horizontalAdvance(opening + closing);
-    box->setText(opening + ElidedLabel::oneLine(QString::fromStdString(cfg_.name), metrics, nameRoom) + closing);
+    box->setText(
+        opening + ElidedLabel::oneLine(QString::fromStdString(cfg_.name), metrics, nameRoom) + closing);
     const QString consequence = QStringLiteral("这台虚拟设备会从系统里移除，配置也会一起删掉。");
     box->setInformativeText(consequence);
     // A wrapping label asks only for its widest character; the box would wrap the sentence onto

@@ -140,7 +140,8 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
         { "footer status",
             [&] {
                 CanvasFooter* footer = canvasShown().area()->footer();
-                EXPECT_TRUE(footer->statusText().endsWith("还没开始出声")) << footer->statusText().toStdString();
+                EXPECT_TRUE(footer->statusText().endsWith("还没开始出声"))
+                    << footer->statusText().toStdString();
                 if (!footerHeight)
                     footerHeight = footer->height();
                 EXPECT_EQ(footer->height(), footerHeight);

@@ -303,7 +303,8 @@ TEST_F(PresetMenuTest, AMenuOfFiveHundredScenesScrollsAndItsCommandsStayReachabl
     const QSize screen = menu.screen()->availableGeometry().size();
     EXPECT_LE(menu.height(), screen.height());
     EXPECT_LE(menu.width(), screen.width());
-    EXPECT_EQ(menu.actionGeometry(titled(menu, "场景 1")).x(), menu.actionGeometry(titled(menu, "场景 500")).x());
+    EXPECT_EQ(
+        menu.actionGeometry(titled(menu, "场景 1")).x(), menu.actionGeometry(titled(menu, "场景 500")).x());
 
     // The commands after the scenes are reached with the keys and then lie inside the menu.
     QTest::keyClick(&menu, Qt::Key_End);
