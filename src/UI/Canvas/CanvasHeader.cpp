@@ -38,6 +38,7 @@ CanvasHeader::CanvasHeader(CanvasView& canvas, QWidget* parent)
     // At its natural width while the row has room; a name longer than the row ends in an
     // ellipsis rather than pushing the buttons out of the window.
     nameLabel_ = new ElidedLabel(nameFont(), Theme::text(), Qt::ElideRight, this);
+    nameLabel_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     row->addWidget(nameLabel_);
 
     renameButton_ = new SymbolButton("square.and.pencil", 11, Theme::white(0.38), this);

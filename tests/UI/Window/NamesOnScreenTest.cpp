@@ -117,6 +117,9 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
         { "canvas header",
             [&] {
                 CanvasHeader* header = canvasShown().header();
+                // A name that fits keeps its natural width, the rename button right beside it.
+                if (header->nameLabel()->shownText() == ElidedLabel::oneLine(header->nameLabel()->text()))
+                    EXPECT_EQ(header->nameLabel()->width(), header->nameLabel()->sizeHint().width());
                 return Shown { { header->nameLabel()->shownText() }, header->enableSwitch() };
             } },
         { "sidebar row",
