@@ -7,6 +7,7 @@
 #include "App/MenuBarMenu.h"
 #include "App/QtAlerts.h"
 #include "App/QtFilePanels.h"
+#include "App/QtTranslations.h"
 #include "App/QuitSignals.h"
 #include "App/TrayIcon.h"
 #include "Model/EventLoopQueue.h"
@@ -25,6 +26,7 @@ int TavrineApp::main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Tavrine"));
     QApplication app(argc, argv);
     DarkAppearance::apply(app);
+    QtTranslations::install(); // without the catalogue Qt's own texts stay English
     app.setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
     AppDelegate delegate;

@@ -157,7 +157,10 @@ void CanvasFooter::sync()
     const DeviceStatus status = canvas_.status();
     statusColor_ = colorOf(status.kind());
     dot_->setColor(statusColor_);
-    const QString label = QString::fromStdString(status.label());
+    // A status may quote a source's name: one line, and a long name shortened in its middle, so
+    // that the footer keeps its height and the window its width.
+    const QString label
+        = ElidedLabel::oneLine(QString::fromStdString(status.label()), status_->fontMetrics());
     if (status_->text() != label)
         status_->setText(label);
 

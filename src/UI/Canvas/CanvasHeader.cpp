@@ -13,7 +13,6 @@
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -36,13 +35,10 @@ CanvasHeader::CanvasHeader(CanvasView& canvas, QWidget* parent)
     row->setContentsMargins(28, 12, 28, 12);
     row->setSpacing(10);
 
-    nameLabel_ = new QLabel(this);
-    nameLabel_->setTextFormat(Qt::PlainText);
-    nameLabel_->setFont(nameFont());
-    QPalette namePalette = nameLabel_->palette();
-    namePalette.setColor(QPalette::WindowText, Theme::text());
-    nameLabel_->setPalette(namePalette);
-    nameLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // At its natural width while the row has room; a name longer than the row ends in an
+    // ellipsis rather than pushing the buttons out of the window.
+    nameLabel_ = new ElidedLabel(nameFont(), Theme::text(), Qt::ElideRight, this);
+    nameLabel_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     row->addWidget(nameLabel_);
 
     renameButton_ = new SymbolButton("square.and.pencil", 11, Theme::white(0.38), this);
@@ -121,7 +117,7 @@ void CanvasHeader::configChanged()
     const QString name = qs(cfg->name);
     if (name != shownName_) {
         shownName_ = name;
-        nameLabel_->setText(ElidedLabel::oneLine(name));
+        nameLabel_->setText(name);
         // A name arriving while the user types in the field leaves the text alone.
         if (!nameFocused())
             nameField_->setText(name);

@@ -12,7 +12,7 @@
 #include <memory>
 
 class CanvasView;
-class QLabel;
+class ElidedLabel;
 class QLineEdit;
 class RecordingPopover;
 class SettingsPopover;
@@ -39,7 +39,7 @@ public:
     bool showSettings() const { return settingsPopover() != nullptr; }
     void setShowSettings(bool show);
 
-    QLabel* nameLabel() const { return nameLabel_; }
+    ElidedLabel* nameLabel() const { return nameLabel_; }
     QLineEdit* nameField() const { return nameField_; }
     SymbolButton* renameButton() const { return renameButton_; }
     SymbolButton* recordButton() const { return recordButton_; }
@@ -62,7 +62,7 @@ private:
     void restartTicks();
 
     CanvasView& canvas_;
-    QLabel* nameLabel_;
+    ElidedLabel* nameLabel_;
     SymbolButton* renameButton_;
     QLineEdit* nameField_;
     SymbolButton* recordButton_;

@@ -190,7 +190,9 @@ void SettingsPopover::refreshClockEntries()
     for (const auto& d : devices) {
         uids.push_back(d.uid);
         // A device with inputs would mix its microphone into the clocked device.
-        names << qtext(d.name) + (d.inputChannels >= 1 ? "（含输入，不推荐）" : "");
+        // A list takes a tab for the start of a shortcut column and grows with a long name.
+        names << ElidedLabel::oneLine(qtext(d.name), clockPicker_->fontMetrics())
+                + (d.inputChannels >= 1 ? "（含输入，不推荐）" : "");
     }
     QStringList shown;
     for (int i = 0; i < clockPicker_->count(); ++i)

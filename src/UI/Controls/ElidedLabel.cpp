@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 ElidedLabel::ElidedLabel(const QFont& font, const QColor& color, Qt::TextElideMode mode, QWidget* parent)
     : QWidget(parent)
     , color_(color)
@@ -39,6 +41,12 @@ QString ElidedLabel::oneLine(QString text)
     return text;
 }
 
+QString ElidedLabel::oneLine(
+    const QString& text, const QFontMetrics& metrics, int width, Qt::TextElideMode mode)
+{
+    return metrics.elidedText(oneLine(text), mode, width);
+}
+
 QString ElidedLabel::shownText() const
 {
     return fontMetrics().elidedText(line_, mode_, width());
@@ -50,7 +58,12 @@ QSize ElidedLabel::sizeHint() const
     return { fm.horizontalAdvance(line_) + 1, fm.height() };
 }
 
-QSize ElidedLabel::minimumSizeHint() const { return { fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2, fontMetrics().height() }; }
+QSize ElidedLabel::minimumSizeHint() const
+{
+    // Room for an ellipsis after a character or two, and never more than the whole text needs.
+    const int shortest = fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2;
+    return { std::min(shortest, sizeHint().width()), fontMetrics().height() };
+}
 
 void ElidedLabel::paintEvent(QPaintEvent*)
 {

@@ -19,6 +19,12 @@ public:
     // The text as one line: line breaks, tabs and other control characters a pasted name may hold
     // become blanks. For every label that shows a name on one line.
     static QString oneLine(QString text);
+    // oneLine(text) shortened with an ellipsis to at most `width` in the font, for a name inside a
+    // menu, a list or a sentence, where nothing else keeps it on screen.
+    static QString oneLine(const QString& text, const QFontMetrics& metrics, int width = nameWidth,
+        Qt::TextElideMode mode = Qt::ElideMiddle);
+    // The widest a name is shown in a menu, a list or a sentence.
+    static constexpr int nameWidth = 360;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

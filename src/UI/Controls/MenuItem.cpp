@@ -31,20 +31,21 @@ MenuItem MenuItem::submenu(QString title, std::vector<MenuItem> children, QStrin
     return { Kind::submenu, std::move(title), std::move(symbol), {}, std::move(children) };
 }
 
-QString MenuItem::shown(const QString& title)
+QString MenuItem::shown(const QString& title, const QFontMetrics& metrics)
 {
     // A tab would read as a shortcut column and a line break would make a two-line entry.
-    return ElidedLabel::oneLine(title).replace('&', QStringLiteral("&&"));
+    return ElidedLabel::oneLine(title, metrics).replace('&', QStringLiteral("&&"));
 }
 
 void MenuItem::fill(QMenu& menu, const std::vector<MenuItem>& items)
 {
     const QColor ink = menu.palette().color(QPalette::Text);
     const auto icon = [&](const QString& symbol) { return symbol.isEmpty() ? QIcon() : Symbols::icon(symbol, ink, 16); };
+    const QFontMetrics metrics = menu.fontMetrics();
     for (const auto& item : items) {
         switch (item.kind) {
         case Kind::action: {
-            auto* a = menu.addAction(icon(item.symbol), shown(item.title));
+            auto* a = menu.addAction(icon(item.symbol), shown(item.title, metrics));
             const auto run = item.action;
             QObject::connect(a, &QAction::triggered, &menu, [run] {
                 // Queued: the store call may rebuild the card that owns the menu.
@@ -54,20 +55,21 @@ void MenuItem::fill(QMenu& menu, const std::vector<MenuItem>& items)
             break;
         }
         case Kind::text: {
-            auto* a = menu.addAction(shown(item.title));
+            const QFont font = item.textPoints > 0 ? Fonts::system(item.textPoints) : menu.font();
+            auto* a = menu.addAction(shown(item.title, QFontMetrics(font)));
             a->setEnabled(false);
             if (item.textPoints > 0)
-                a->setFont(Fonts::system(item.textPoints));
+                a->setFont(font);
             break;
         }
         case Kind::section:
-            menu.addSection(shown(item.title));
+            menu.addSection(shown(item.title, metrics));
             break;
         case Kind::separator:
             menu.addSeparator();
             break;
         case Kind::submenu: {
-            auto* sub = menu.addMenu(icon(item.symbol), shown(item.title));
+            auto* sub = menu.addMenu(icon(item.symbol), shown(item.title, metrics));
             fill(*sub, item.children);
             break;
         }

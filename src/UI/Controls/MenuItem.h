@@ -1,6 +1,6 @@
 // One entry of the canvas's menus as data, so a menu can be built, checked and shown from the same
 // list: an action (with an optional symbol), a plain text line, a section header, a divider or a
-// submenu. Titles are shown as given, on one line.
+// submenu. Titles are shown as given, on one line, a long one shortened.
 #pragma once
 
 #include <QString>
@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+class QFontMetrics;
 class QMenu;
 
 struct MenuItem {
@@ -29,6 +30,7 @@ struct MenuItem {
     // Appends the items to the menu. An action runs after the menu has closed, so it may remove the
     // widget that opened the menu.
     static void fill(QMenu& menu, const std::vector<MenuItem>& items);
-    // The title as a menu shows it verbatim (an "&" is not a shortcut mark), on one line.
-    static QString shown(const QString& title);
+    // The title as a menu shows it verbatim (an "&" is not a shortcut mark), on one line, and a
+    // long one shortened in the middle so that the menu stays on screen.
+    static QString shown(const QString& title, const QFontMetrics& metrics);
 };

@@ -18,3 +18,13 @@ QSize EditorStyle::sizeFromContents(
         result.rheight() += 2 * sectionPadding;
     return result;
 }
+
+int EditorStyle::styleHint(
+    StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const
+{
+    // A menu taller than the screen scrolls instead of spreading into columns that push its last
+    // entries off the screen.
+    if (hint == SH_Menu_Scrollable)
+        return true;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}

@@ -15,6 +15,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -240,8 +241,18 @@ void DeviceRow::confirmDelete()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
-    box->setText(QStringLiteral("删除设备「") + QString::fromStdString(cfg_.name) + QStringLiteral("」？"));
-    box->setInformativeText(QStringLiteral("这台虚拟设备会从系统里移除，配置也会一起删掉。"));
+    // The title stays one line short of where the box starts to wrap it, whatever the name.
+    const QString opening = QStringLiteral("删除设备「"), closing = QStringLiteral("」？");
+    const QFontMetrics metrics = box->fontMetrics();
+    const int nameRoom = ElidedLabel::nameWidth - metrics.horizontalAdvance(opening + closing);
+    box->setText(
+        opening + ElidedLabel::oneLine(QString::fromStdString(cfg_.name), metrics, nameRoom) + closing);
+    const QString consequence = QStringLiteral("这台虚拟设备会从系统里移除，配置也会一起删掉。");
+    box->setInformativeText(consequence);
+    // A wrapping label asks only for its widest character; the box would wrap the sentence onto
+    // three lines in a narrow column.
+    if (auto* sentence = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        sentence->setMinimumWidth(sentence->fontMetrics().horizontalAdvance(consequence) + 1);
     QPushButton* remove = box->addButton(QStringLiteral("删除"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     box->setEscapeButton(cancel);

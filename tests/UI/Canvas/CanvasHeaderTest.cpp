@@ -6,6 +6,7 @@
 #include "UI/Canvas/CanvasHeader.h"
 #include "UI/Canvas/RecordingPopover.h"
 #include "UI/Controls/ControlButton.h"
+#include "UI/Controls/ElidedLabel.h"
 #include "UI/Controls/SymbolButton.h"
 #include "UI/Controls/ToggleSwitch.h"
 
@@ -120,7 +121,7 @@ TEST_F(CanvasHeaderTest, PastedLineBreaksAndControlsMeetOnlyTheStoresTrimming)
         const std::string trimmed = EditedText::trimmed(draft);
         EXPECT_EQ(device().name, trimmed.empty() ? "Tavrine" : trimmed);
         // Whatever the name holds, the header shows it on one line.
-        EXPECT_FALSE(header().nameLabel()->text().contains('\n'));
+        EXPECT_FALSE(header().nameLabel()->shownText().contains(QLatin1Char('\n')));
     }
 }
 

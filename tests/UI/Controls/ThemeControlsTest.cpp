@@ -1,6 +1,7 @@
-// The shared look: the fonts' weights, the on/off pill and the level bar.
+// The shared look: the fonts' weights, the on/off pill, the level bar and its number.
 #include "UI/UiFixture.h"
 
+#include "UI/Controls/LevelText.h"
 #include "UI/Controls/MeterBar.h"
 #include "UI/Controls/OnPill.h"
 #include "UI/Style/Fonts.h"
@@ -116,5 +117,33 @@ TEST_F(ThemeControls, PillHoverRaisesItsFill)
         EXPECT_TRUE(pill.hovering());
         QTest::qWait(200); // the 0.1 s fade has run
         EXPECT_NEAR(pill.fillOpacity(), c.hovered, 1e-6);
+    }
+}
+
+// Meter ticks hand the number its text many times a second; only a new text is drawn again.
+TEST_F(ThemeControls, LevelNumberRepaintsOnlyWhenItsTextChanges)
+{
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    LevelText number(Fonts::system(9), Theme::textDim(), 20);
+    number.setText(QStringLiteral("40"));
+    number.show();
+    settle();
+    number.installEventFilter(&count);
+    struct Step {
+        QString text;
+        int paints;
+    };
+    for (const Step& step : { Step { "40", 0 }, { "40", 0 }, { "41", 1 }, { "41", 1 }, { "0", 2 } }) {
+        number.setText(step.text);
+        settle();
+        EXPECT_EQ(number.text(), step.text);
+        EXPECT_EQ(count.paints, step.paints) << step.text.toStdString();
     }
 }

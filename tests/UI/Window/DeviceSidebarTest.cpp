@@ -127,6 +127,11 @@ TEST_F(DeviceSidebarTest, DeletingAsksFirstAndOnlyTheDialogsDeleteRemoves)
     EXPECT_EQ(box.informativeText(), "这台虚拟设备会从系统里移除，配置也会一起删掉。");
     EXPECT_EQ(s.configs().size(), 2u); // the cross alone deletes nothing
     saveShot(box, "sidebar-delete-confirmation");
+    // The sentence has the room of one line, not a narrow column of three.
+    const auto* sentence = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_GE(sentence->width(), sentence->fontMetrics().horizontalAdvance(box.informativeText()));
+    EXPECT_LT(sentence->height(), 2 * sentence->fontMetrics().lineSpacing());
     click(buttonTitled(box, "取消"));
     EXPECT_EQ(s.configs().size(), 2u);
     EXPECT_EQ(row->confirmation(), nullptr);

@@ -3,6 +3,7 @@
 #include "UI/UiFixture.h"
 #include "support/TempFolder.h"
 
+#include "Model/ModelFiles.h"
 #include "Platform/FilePanels.h"
 #include "UI/Window/PresetMenu.h"
 #include "UI/Window/PresetSavePopover.h"
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -278,4 +280,50 @@ TEST_F(PresetMenuTest, ExportAndImportGoThroughTheFilePanels)
     choose(open(), "导入预设…");
     EXPECT_EQ(panels->openRequests().size(), 1u);
     EXPECT_EQ(sceneNames(), std::vector<std::string> { "导出的" });
+}
+
+TEST_F(PresetMenuTest, AMenuOfFiveHundredScenesScrollsAndItsCommandsStayReachable)
+{
+    std::vector<Preset> scenes;
+    for (int k = 1; k <= 500; ++k)
+        scenes.push_back(named("场景 " + std::to_string(k)));
+    started();
+    store.reset();
+    ASSERT_TRUE(ModelFiles::savePresets(appSupport() / ModelFiles::scenesFileName, scenes));
+    auto& reread = fakeStore();
+    reread.start();
+    ASSERT_EQ(reread.presets().size(), 500u);
+    auto panels = std::make_shared<ScriptedFilePanels>();
+    installFilePanels(panels);
+    menuOf(reread);
+
+    QMenu& menu = open();
+    saveShot(menu, "preset-menu-500-scenes");
+    // One column as tall as the screen at most, not columns past its edges.
+    const QSize screen = menu.screen()->availableGeometry().size();
+    EXPECT_LE(menu.height(), screen.height());
+    EXPECT_LE(menu.width(), screen.width());
+    EXPECT_EQ(
+        menu.actionGeometry(titled(menu, "场景 1")).x(), menu.actionGeometry(titled(menu, "场景 500")).x());
+
+    // The commands after the scenes are reached with the keys and then lie inside the menu.
+    QTest::keyClick(&menu, Qt::Key_End);
+    settle();
+    ASSERT_NE(menu.activeAction(), nullptr);
+    EXPECT_EQ(menu.activeAction()->text(), "导入预设…");
+    QTest::keyClick(&menu, Qt::Key_Up);
+    settle();
+    QAction* exportScenes = titled(menu, "导出预设…");
+    ASSERT_EQ(menu.activeAction(), exportScenes);
+    const QRect shown = menu.actionGeometry(exportScenes);
+    EXPECT_TRUE(menu.rect().contains(shown)) << shown.y() << " in " << menu.height();
+
+    // A click there exports all five hundred.
+    TempFolder folder("scenes");
+    const auto file = folder.path() / "all.json";
+    panels->answerSave(file);
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, shown.center());
+    settle();
+    ASSERT_EQ(panels->saveRequests().size(), 1u);
+    EXPECT_EQ(ModelFiles::loadPresets(file).items.size(), 500u);
 }

@@ -1,0 +1,210 @@
+// Every place of the window that shows a name, with names that hold a line break, a tab or two
+// thousand characters: each shows it on one line, and each dialog, menu and list stays on screen.
+#include "UI/DeviceCanvasFixture.h"
+
+#include "Model/ModelFiles.h"
+#include "UI/Canvas/CanvasArea.h"
+#include "UI/Canvas/CanvasFooter.h"
+#include "UI/Canvas/CanvasHeader.h"
+#include "UI/Canvas/SettingsPopover.h"
+#include "UI/Controls/ElidedLabel.h"
+#include "UI/Controls/SymbolButton.h"
+#include "UI/Controls/ToggleSwitch.h"
+#include "UI/Window/ContentView.h"
+#include "UI/Window/DeviceRow.h"
+#include "UI/Window/DeviceSidebar.h"
+#include "UI/Window/PresetMenu.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace {
+
+bool breaksTheLine(const QString& text)
+{
+    return std::ranges::any_of(text, [](QChar c) {
+        return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph;
+    });
+}
+
+}
+
+class NamesOnScreenTest : public DeviceCanvasFixture {
+protected:
+    void TearDown() override
+    {
+        content.reset();
+        DeviceCanvasFixture::TearDown();
+    }
+
+    // A device of that name, fed from an application of that name that is not running, beside a
+    // hardware output of that name, and a scene of that name.
+    void showWindowFor(const std::string& name)
+    {
+        content.reset();
+        store.reset();
+        forgetFiles();
+        SimProfile profile = *SimProfile::builtin("default");
+        for (auto& d : profile.devices)
+            if (d.uid == "BuiltInSpeakerDevice")
+                d.name = name;
+        useMachine(profile);
+        VirtualDeviceConfig device;
+        device.name = name;
+        const std::string app = "/Applications/" + name + ".app";
+        device.pairs = { ChannelPair::fromSourceKeys({ app }) };
+        device.sources = { app };
+        std::filesystem::create_directories(appSupport());
+        ASSERT_TRUE(ModelFiles::saveConfigs(configPath(), { device }));
+        permissions = std::make_shared<SimulatedPermissions>(SimulatedPermissions::Script {});
+        installPermissionService(permissions);
+        makeStore().start();
+        store->savePreset(name);
+        content = std::make_unique<ContentView>(*store);
+        content->resize(1200, 760);
+        content->show();
+        content->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(content.get()));
+        settle();
+    }
+
+    CanvasView& canvasShown() const
+    {
+        auto* shown = qobject_cast<CanvasView*>(content->editor());
+        EXPECT_NE(shown, nullptr);
+        return *shown;
+    }
+
+    // A window (a dialog, a menu, a list) fits on the screen, where the window system places it;
+    // any other widget lies inside its window.
+    static void expectOnScreen(QWidget* widget, const char* where)
+    {
+        ASSERT_NE(widget, nullptr) << where;
+        if (widget->isWindow()) {
+            const QSize screen = widget->screen()->availableGeometry().size();
+            EXPECT_TRUE(widget->frameGeometry().width() <= screen.width()
+                && widget->frameGeometry().height() <= screen.height())
+                << where << ": " << widget->frameGeometry().width() << "x" << widget->frameGeometry().height()
+                << " on " << screen.width() << "x" << screen.height();
+            return;
+        }
+        const QRect shown(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(widget->window()->rect().contains(shown))
+            << where << ": " << shown.x() << "+" << shown.width() << " in " << widget->window()->width();
+    }
+
+    std::unique_ptr<ContentView> content;
+};
+
+TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
+{
+    struct Shown {
+        QStringList texts;
+        QWidget* onScreen = nullptr;
+    };
+    struct Place {
+        const char* where;
+        std::function<Shown()> open;
+        std::function<void()> close = [] {};
+    };
+    QPointer<QMessageBox> confirmation;
+    QPointer<QMenu> scenes;
+    int footerHeight = 0; // with a plain name
+    const Place places[] = {
+        { "canvas header",
+            [&] {
+                CanvasHeader* header = canvasShown().header();
+                // A name that fits keeps its natural width, the rename button right beside it.
+                if (header->nameLabel()->shownText() == ElidedLabel::oneLine(header->nameLabel()->text()))
+                    EXPECT_EQ(header->nameLabel()->width(), header->nameLabel()->sizeHint().width());
+                return Shown { { header->nameLabel()->shownText() }, header->enableSwitch() };
+            } },
+        { "sidebar row",
+            [&] {
+                DeviceRow* row = content->sidebar()->rows().front();
+                return Shown { { row->shownName() }, row->nameLabel() };
+            } },
+        { "delete confirmation",
+            [&] {
+                DeviceRow* row = content->sidebar()->rows().front();
+                row->confirmDelete();
+                settle();
+                confirmation = row->confirmation();
+                return Shown { { confirmation ? confirmation->text() : QString() }, confirmation };
+            },
+            [&] {
+                if (confirmation)
+                    confirmation->reject();
+                settle();
+            } },
+        { "footer status",
+            [&] {
+                CanvasFooter* footer = canvasShown().area()->footer();
+                EXPECT_TRUE(footer->statusText().endsWith("还没开始出声"))
+                    << footer->statusText().toStdString();
+                if (!footerHeight)
+                    footerHeight = footer->height();
+                EXPECT_EQ(footer->height(), footerHeight);
+                return Shown { { footer->statusText() }, footer };
+            } },
+        { "clock picker",
+            [&] {
+                QTest::mouseClick(canvasShown().header()->settingsButton(), Qt::LeftButton);
+                settle();
+                SettingsPopover* popover = canvasShown().header()->settingsPopover();
+                EXPECT_NE(popover, nullptr);
+                if (!popover)
+                    return Shown {};
+                QComboBox* picker = popover->clockPicker();
+                picker->showPopup();
+                settle();
+                QStringList texts;
+                for (int i = 0; i < picker->count(); ++i)
+                    texts << picker->itemText(i);
+                return Shown { texts, picker->view()->window() };
+            },
+            [&] {
+                if (SettingsPopover* popover = canvasShown().header()->settingsPopover()) {
+                    popover->clockPicker()->hidePopup();
+                    popover->close();
+                }
+                settle();
+            } },
+        { "scenes menu",
+            [&] {
+                PresetMenu* button = content->sidebar()->presetMenu();
+                QTest::mouseClick(button, Qt::LeftButton);
+                settle();
+                scenes = button->openMenu();
+                QStringList texts;
+                if (scenes)
+                    for (QAction* a : scenes->actions())
+                        texts << a->text();
+                return Shown { texts, scenes };
+            },
+            [&] {
+                if (scenes)
+                    scenes->close();
+                settle();
+            } },
+    };
+    const std::string names[] = { "Plain", "A\nB", "Built-in\tSpeakers", "Studio " + std::string(1993, 'x') };
+    for (const std::string& name : names) {
+        showWindowFor(name);
+        for (const Place& place : places) {
+            SCOPED_TRACE(std::string(place.where) + " with " + name.substr(0, 20));
+            const Shown shown = place.open();
+            for (const QString& text : shown.texts)
+                EXPECT_FALSE(breaksTheLine(text)) << text.left(60).toStdString();
+            expectOnScreen(shown.onScreen, place.where);
+            if (name.size() > 1000 && shown.onScreen)
+                saveShot(*shown.onScreen->window(), QStringLiteral("long-name-") + place.where);
+            place.close();
+        }
+    }
+    // The longest name ends in an ellipsis in the header rather than at the window's edge.
+    EXPECT_TRUE(canvasShown().header()->nameLabel()->shownText().endsWith(QStringLiteral("…")));
+}
