@@ -18,4 +18,13 @@ void renewWithinDevices(std::vector<VirtualDeviceConfig>& configs)
     }
 }
 
+void renewDevices(std::vector<VirtualDeviceConfig>& configs)
+{
+    renew(configs, [](const VirtualDeviceConfig& config, const Uuid& repeated) {
+        Log::write("config \"" + config.name + "\" repeats the id " + repeated.string() + ", now "
+            + config.id.string());
+    });
+    renewWithinDevices(configs);
+}
+
 }

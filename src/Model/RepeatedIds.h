@@ -34,4 +34,8 @@ template <typename Item, typename Renewed> void renew(std::vector<Item>& items, 
 // The pairs and the monitors of each device; ids shared between devices stay.
 void renewWithinDevices(std::vector<VirtualDeviceConfig>& configs);
 
+// A list of devices as the store takes it in (config.json, a scene): the devices' own ids, then
+// the pairs and monitors within each.
+void renewDevices(std::vector<VirtualDeviceConfig>& configs);
+
 }

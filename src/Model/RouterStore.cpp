@@ -144,11 +144,7 @@ void RouterStore::load()
     }
 
     // Every config is addressed by its id, and every pair and monitor within one by its own.
-    RepeatedIds::renew(loaded.items, [](const VirtualDeviceConfig& config, const Uuid& repeated) {
-        Log::write("config \"" + config.name + "\" repeats the id " + repeated.string() + ", now "
-            + config.id.string());
-    });
-    RepeatedIds::renewWithinDevices(loaded.items);
+    RepeatedIds::renewDevices(loaded.items);
 
     // A clock device with inputs drifts against its own input; prefer a device that only plays.
     const auto fresh = AudioSystem::devices();

@@ -49,7 +49,7 @@ void RouterStore::applyPreset(const Preset& preset)
 {
     // The argument may be an element of presets_, which the signals below could let a view change.
     Preset scene = preset;
-    RepeatedIds::renewWithinDevices(scene.devices);
+    RepeatedIds::renewDevices(scene.devices);
 
     const auto current = configs_;
     for (const auto& cfg : current)
@@ -109,7 +109,7 @@ void RouterStore::importPresets()
         // Scenes are deleted by id; a second scene under a taken id would go with the first.
         if (hasID(list, preset.id))
             preset.id = Uuid::random();
-        RepeatedIds::renewWithinDevices(preset.devices);
+        RepeatedIds::renewDevices(preset.devices);
         list.push_back(std::move(preset));
     }
     setPresets(std::move(list));

@@ -144,3 +144,32 @@ TEST_F(RepeatedIdsTest, RepeatedPairAndMonitorIdsGetFreshOnesWhereverDevicesCome
         }
     }
 }
+
+TEST_F(RepeatedIdsTest, DevicesOfOneSceneThatRepeatAnIdGetFreshOnesWhenImportedAndApplied)
+{
+    auto p = repeating(1);
+    auto q = sharingWith(p);
+    q.id = p.id;
+    const std::vector<VirtualDeviceConfig> given { p, q };
+    const auto expectDistinct = [&](const std::vector<VirtualDeviceConfig>& taken) {
+        ASSERT_EQ(taken.size(), 2u);
+        EXPECT_EQ(taken[0].id, p.id);
+        EXPECT_NE(taken[1].id, p.id);
+        auto expected = q;
+        expected.id = taken[1].id;
+        EXPECT_EQ(taken[1], expected);
+    };
+
+    auto& imported = storeWith({}, {});
+    const auto file = outside.path() / "in.json";
+    ASSERT_TRUE(FileContents::write(file, *ModelJson::encodePresets({ scene(given) })));
+    panels->answerOpen(file);
+    imported.importPresets();
+    ASSERT_EQ(imported.presets().size(), 1u);
+    expectDistinct(imported.presets()[0].devices);
+
+    auto& applied = storeWith({}, { scene(given) });
+    applied.applyPreset(applied.presets()[0]);
+    expectDistinct(applied.configs());
+    EXPECT_EQ(ModelFiles::loadConfigs(configPath()).items, applied.configs());
+}

@@ -10,6 +10,7 @@
 #include "UI/Cards/MonitorsColumn.h"
 #include "UI/Cards/PairCard.h"
 #include "UI/Window/ContentView.h"
+#include "UI/Window/DeviceRow.h"
 #include "UI/Window/DeviceSidebar.h"
 #include "UI/Window/DividerHandle.h"
 #include "UI/Window/EmptyStateView.h"
@@ -247,4 +248,30 @@ TEST_F(ContentViewTest, ADeviceWhosePairsRepeatOneIdShowsEachPairFromTheFileAndF
         settle();
         expectCards();
     }
+}
+
+TEST_F(ContentViewTest, ASceneWhoseDevicesRepeatOneIdShowsARowForEach)
+{
+    const std::string device = "{\"id\":\"0F0F0F0F-1111-4222-8333-444455556666\",\"name\":\"D\"}";
+    writeAppSupportFile("scenes.json",
+        "[{\"id\":\"" + Uuid::random().string() + "\",\"name\":\"S\",\"createdAt\":0,\"devices\":["
+            + device + "," + device + "," + device + "]}]");
+    auto& s = makeStore(observedEngines(calls));
+    s.start();
+    auto& v = viewOf(s);
+    s.applyPreset(s.presets().front());
+    settle();
+
+    const auto& rows = v.sidebar()->rows();
+    ASSERT_EQ(rows.size(), 3u);
+    // Each row selects a device of its own.
+    std::set<Uuid> selected;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        QTest::mouseClick(rows[i]->selectArea(), Qt::LeftButton, {}, QPoint(4, 4));
+        settle();
+        ASSERT_TRUE(s.selectedID());
+        EXPECT_EQ(*s.selectedID(), s.configs()[i].id);
+        selected.insert(*s.selectedID());
+    }
+    EXPECT_EQ(selected.size(), 3u);
 }
