@@ -2,12 +2,14 @@
 // popup, which holds the keyboard, or else to the focused window. Each acts exactly once from the
 // window, the rename field, every popover of the editor, a device's submenu of the window's menu or
 // of the tray's menu, and after a lone Alt has handed the keyboard to the menu bar; and once the
-// delete confirmation has closed, keys reach the window again.
+// delete confirmation, a file dialog or an alert has closed, keys reach the window again.
 #include "UI/UiFixture.h"
 
 #include "App/AppDelegate.h"
 #include "App/MainWindow.h"
 #include "App/MenuBarMenu.h"
+#include "App/QtAlerts.h"
+#include "App/QtFilePanels.h"
 #include "UI/Canvas/CanvasHeader.h"
 #include "UI/Canvas/CanvasView.h"
 #include "UI/Controls/SymbolButton.h"
@@ -20,6 +22,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -209,6 +212,52 @@ TEST_F(AppKeysTest, KeysReachTheWindowOnceTheDeleteConfirmationCloses)
         }
         settle();
         ASSERT_EQ(s.configs().size(), confirmed ? 1u : 2u);
+
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 3000));
+        quits = 0;
+        press(Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(quits, 1);
+    }
+}
+
+// The same after the file dialogs and the alerts, which wait for their answer in a loop of their
+// own: a key answers each from there.
+TEST_F(AppKeysTest, KeysReachTheWindowOnceAFileDialogOrAnAlertCloses)
+{
+    shown();
+    const auto parent = [this]() -> QWidget* { return window.get(); };
+    QtFilePanels panels(parent);
+    QtAlerts alerts(parent);
+    struct Case {
+        const char* dialog;
+        std::function<void()> run;
+        Qt::Key answer;
+    };
+    const std::vector<Case> cases {
+        { "save panel", [&] { panels.runSavePanel({ "Tavrine Presets.json" }); }, Qt::Key_Escape },
+        { "open panel", [&] { panels.runOpenPanel({}); }, Qt::Key_Escape },
+        { "alert",
+            [&] {
+                alerts.runModal({ "Tavrine", "", { "好", "取消" } });
+            },
+            Qt::Key_Return },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        bool answered = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [] {
+                    QWidget* dialog = QApplication::activeModalWidget();
+                    return dialog && QGuiApplication::focusWindow() == dialog->windowHandle();
+                },
+                3000));
+            press(c.answer);
+            answered = true;
+        });
+        c.run();
+        ASSERT_TRUE(answered);
 
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 3000));
