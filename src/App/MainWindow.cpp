@@ -1,5 +1,6 @@
 #include "App/MainWindow.h"
 
+#include "App/AppKeys.h"
 #include "App/MenuBarMenu.h"
 #include "Model/RouterStore.h"
 #include "UI/Window/ContentView.h"
@@ -16,14 +17,13 @@ MainWindow::MainWindow(RouterStore& store, std::function<void()> quit, QWidget* 
     resize(startSize);
     setCentralWidget(content_);
 
-    // The menu's items show Ctrl+O and Ctrl+Q; these two are what the keys reach.
+    // The menu's items show Ctrl+O and Ctrl+Q; these two are what the keys run, from anywhere in
+    // the program.
     open_ = new QAction(QStringLiteral("打开 Tavrine"), this);
-    open_->setShortcut(MenuBarMenu::openKey());
     connect(open_, &QAction::triggered, this, &MainWindow::bringToFront);
     quit_ = new QAction(QStringLiteral("退出 Tavrine"), this);
-    quit_->setShortcut(MenuBarMenu::quitKey());
     connect(quit_, &QAction::triggered, this, quit);
-    addActions({ open_, quit_ });
+    new AppKeys(open_, quit_, this);
 
     appMenu_ = new MenuBarMenu(
         store, [this] { bringToFront(); }, std::move(quit), this);

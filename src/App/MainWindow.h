@@ -1,7 +1,7 @@
 // The window "main": the editor's content, the menu bar with its two commands, and, as its first
 // menu, the menu-bar menu, so that the menu stays at hand where the desktop shows no tray icon.
-// The menu's open and quit keys belong to the window itself, so they work with or without that
-// menu. Closing the window only hides it.
+// The menu's open and quit keys run the window's own two commands, from anywhere in the program and
+// with or without that menu. Closing the window only hides it.
 #pragma once
 
 #include <QMainWindow>

@@ -2,7 +2,6 @@
 
 #include "Model/RouterStore.h"
 
-#include <QKeyEvent>
 #include <QTimer>
 
 #include <utility>
@@ -41,25 +40,12 @@ void MenuBarMenu::rebuild()
     for (QMenu* submenu : findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
         submenu->deleteLater();
     MenuItem::fill(*this, items());
-    // Shown as hints only: a window-wide shortcut here would compete with the window's own.
+    // Shown as hints only: the keys have one owner for the whole application.
     for (auto [item, key] :
         { std::pair { actions().constFirst(), openKey() }, { actions().constLast(), quitKey() } }) {
         item->setShortcut(key);
         item->setShortcutContext(Qt::WidgetShortcut);
     }
-}
-
-void MenuBarMenu::keyPressEvent(QKeyEvent* event)
-{
-    const QKeySequence pressed(event->keyCombination());
-    for (QAction* item : { actions().constFirst(), actions().constLast() }) {
-        if (item->shortcut() == pressed) {
-            close();
-            item->trigger();
-            return;
-        }
-    }
-    QMenu::keyPressEvent(event);
 }
 
 std::vector<MenuItem> MenuBarMenu::items()

@@ -22,14 +22,10 @@ public:
     // Builds the items afresh from the store (also done on every change it follows).
     void rebuild();
 
-    // The keys shown beside the open and quit items. They act while this menu is open; the main
-    // window has its own actions for them, so that they work there whether or not the menu is
-    // part of its menu bar.
+    // The keys shown beside the open and quit items. The application's key owner (AppKeys) runs
+    // them, also while this menu is open.
     static QKeySequence openKey() { return QKeySequence(Qt::CTRL | Qt::Key_O); }
     static QKeySequence quitKey() { return QKeySequence(Qt::CTRL | Qt::Key_Q); }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void scheduleRebuild();

@@ -24,6 +24,9 @@ size_t QtAlerts::runModal(const AlertRequest& alert)
         buttons.push_back(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(buttons.front());
     box.exec();
+    // Without a window manager nobody gives the keyboard back to the window once the box is gone.
+    if (QWidget* window = box.parentWidget())
+        window->activateWindow();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
             return i;

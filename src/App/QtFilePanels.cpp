@@ -14,6 +14,13 @@ QString filter(FileType type)
     return {};
 }
 
+// Without a window manager nobody gives the keyboard back to the window once the dialog is gone.
+void handKeyboardBack(QWidget* window)
+{
+    if (window)
+        window->activateWindow();
+}
+
 std::optional<std::filesystem::path> chosen(const QString& path)
 {
     if (path.isEmpty())
@@ -31,12 +38,17 @@ QtFilePanels::QtFilePanels(std::function<QWidget*()> window)
 std::optional<std::filesystem::path> QtFilePanels::runSavePanel(const SavePanelRequest& request)
 {
     const QString suggested = QDir::home().filePath(QString::fromStdString(request.suggestedName));
-    return chosen(QFileDialog::getSaveFileName(
-        window_ ? window_() : nullptr, {}, suggested, filter(request.allowedType)));
+    QWidget* parent = window_ ? window_() : nullptr;
+    const QString path = QFileDialog::getSaveFileName(parent, {}, suggested, filter(request.allowedType));
+    handKeyboardBack(parent);
+    return chosen(path);
 }
 
 std::optional<std::filesystem::path> QtFilePanels::runOpenPanel(const OpenPanelRequest& request)
 {
-    return chosen(QFileDialog::getOpenFileName(
-        window_ ? window_() : nullptr, {}, QDir::homePath(), filter(request.allowedType)));
+    QWidget* parent = window_ ? window_() : nullptr;
+    const QString path
+        = QFileDialog::getOpenFileName(parent, {}, QDir::homePath(), filter(request.allowedType));
+    handKeyboardBack(parent);
+    return chosen(path);
 }

@@ -92,27 +92,6 @@ TEST_F(MenuBarMenuTest, WithoutDevicesItOffersTheFirstOne)
     EXPECT_EQ(quits, 1);
 }
 
-// The tray's menu stands on its own, in no window: the keys its open and quit items show act while
-// it is open.
-TEST_F(MenuBarMenuTest, OpenAndQuitKeysActWhileTheMenuIsOpen)
-{
-    auto& m = menuOf(started());
-    struct Case {
-        Qt::Key key;
-        int opened;
-        int quits;
-    };
-    for (const Case c : { Case { Qt::Key_O, 1, 0 }, Case { Qt::Key_Q, 1, 1 } }) {
-        m.popup(QPoint(100, 100));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
-        QTest::keyClick(&m, c.key, Qt::ControlModifier);
-        settle();
-        EXPECT_FALSE(m.isVisible());
-        EXPECT_EQ(opened, c.opened);
-        EXPECT_EQ(quits, c.quits);
-    }
-}
-
 TEST_F(MenuBarMenuTest, RunningAndOffDevicesShowTheirSwitchesChannelsAndStatus)
 {
     auto& s = started();

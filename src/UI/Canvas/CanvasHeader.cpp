@@ -13,6 +13,7 @@
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -166,6 +167,13 @@ void CanvasHeader::endRename()
 
 bool CanvasHeader::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == nameField_ && event->type() == QEvent::KeyPress && renaming_
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Escape gives the edit up: the name stays, and nothing typed is kept for later.
+        nameField_->setText(shownName_);
+        endRename();
+        return true;
+    }
     if (watched == nameField_ && event->type() == QEvent::FocusOut && renaming_) {
         // A menu or popup opening over the field, or another window becoming active, leaves the
         // field focused as far as the user is concerned.

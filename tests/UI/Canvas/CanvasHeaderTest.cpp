@@ -104,6 +104,28 @@ TEST_F(CanvasHeaderTest, LeavingTheFieldCommitsOnlyATextTheStoreAccepts)
     }
 }
 
+TEST_F(CanvasHeaderTest, EscapeGivesUpTheEditAndALaterClickSavesNothing)
+{
+    showCanvas();
+    beginRename();
+    QSignalSpy published(store.get(), &RouterStore::configsChanged);
+    header().nameField()->selectAll();
+    QTest::keyClicks(header().nameField(), "Typed");
+    QTest::keyClick(header().nameField(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(header().renaming());
+    EXPECT_FALSE(header().nameField()->isVisible());
+    EXPECT_TRUE(header().nameLabel()->isVisible());
+    EXPECT_EQ(header().nameLabel()->text(), "Tavrine");
+
+    clickElsewhere();
+    EXPECT_EQ(device().name, "Tavrine");
+    EXPECT_EQ(published.count(), 0);
+    // The next edit starts from the name, not from what was given up.
+    beginRename();
+    EXPECT_EQ(header().nameField()->text(), "Tavrine");
+}
+
 TEST_F(CanvasHeaderTest, PastedLineBreaksAndControlsMeetOnlyTheStoresTrimming)
 {
     const QString pasted[] = { "  Studio B\n", "\n\t \n", "Mix\tDesk\r\n", "Stage\u0007Left " };
