@@ -161,8 +161,8 @@ void RouterStore::load()
         Uuid fresh = Uuid::random();
         while (taken.contains(fresh))
             fresh = Uuid::random();
-        Log::write("config \"" + config.name + "\" repeats the id " + config.id.string() + ", now "
-            + fresh.string());
+        Log::write("config \"" + config.name + "\" repeats the id " + config.id.string()
+            + ", now " + fresh.string());
         config.id = fresh;
         taken.insert(fresh);
         seen.insert(fresh);
