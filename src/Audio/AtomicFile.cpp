@@ -4,8 +4,11 @@
 #include "Platform/Uuid.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -13,26 +16,78 @@
 
 namespace AtomicFile {
 
-bool write(const std::filesystem::path& path, std::string_view bytes)
+namespace {
+
+    bool fail(int* error, int code)
+    {
+        if (error)
+            *error = code ? code : EIO;
+        return false;
+    }
+
+    size_t removeTemporariesOf(const std::filesystem::path& path)
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        std::vector<fs::path> leftovers;
+        for (const auto& entry : fs::directory_iterator(path.parent_path(), ec))
+            if (isTemporaryOf(entry.path().filename(), path) && !entry.is_directory(ec))
+                leftovers.push_back(entry.path());
+        size_t removed = 0;
+        for (const auto& file : leftovers)
+            removed += fs::remove(file, ec) ? 1 : 0;
+        return removed;
+    }
+
+}
+
+Target resolve(const std::filesystem::path& path)
 {
+    struct stat info { };
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return { path, 0 };
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved))
+        return { path, errno };
+    if (::stat(resolved, &info) != 0)
+        return { path, errno };
+    if (!S_ISREG(info.st_mode))
+        return { path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL };
+    return { resolved, 0 };
+}
+
+bool write(const std::filesystem::path& path, std::string_view bytes, int* error, Link link)
+{
+    const Target target = link == Link::writeThrough ? resolve(path) : Target { path, 0 };
+    if (target.error)
+        return fail(error, target.error);
     // A fresh name per attempt; O_EXCL never reuses another writer's file, and 0666 lets the umask
     // decide the permissions as for any new file.
     std::filesystem::path temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temporary = temporaryPath(path);
+        temporary = temporaryPath(target.path);
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            return fail(error, errno);
     }
     if (fd < 0)
-        return false;
-    bool ok = FileDescriptor::writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+        return fail(error, EEXIST);
+    // The first failing step's errno (EIO when it set none).
+    int code = 0;
+    const auto step = [&code](bool ok) {
+        if (!ok && !code)
+            code = errno ? errno : EIO;
+    };
+    errno = 0;
+    step(FileDescriptor::writeAll(fd, bytes) && ::fsync(fd) == 0);
+    step(::close(fd) == 0);
+    if (!code)
+        step(std::rename(temporary.c_str(), target.path.c_str()) == 0);
+    if (!code)
+        return true;
+    ::unlink(temporary.c_str());
+    return fail(error, code);
 }
 
 std::filesystem::path temporaryPath(const std::filesystem::path& path)
@@ -54,15 +109,10 @@ bool isTemporaryOf(const std::filesystem::path& name, const std::filesystem::pat
 
 size_t removeLeftovers(const std::filesystem::path& path)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::vector<fs::path> leftovers;
-    for (const auto& entry : fs::directory_iterator(path.parent_path(), ec))
-        if (isTemporaryOf(entry.path().filename(), path) && !entry.is_directory(ec))
-            leftovers.push_back(entry.path());
-    size_t removed = 0;
-    for (const auto& file : leftovers)
-        removed += fs::remove(file, ec) ? 1 : 0;
+    size_t removed = removeTemporariesOf(path);
+    const Target target = resolve(path);
+    if (!target.error && target.path != path)
+        removed += removeTemporariesOf(target.path);
     return removed;
 }
 

@@ -1,6 +1,5 @@
 // Replacing a file in one step: the bytes go to a new, exclusively created file in the same folder,
-// which is then renamed over the target. Readers see the old file or the new one, never a part, and
-// a link planted at the target's name is replaced, not written through.
+// which is then renamed over the target. Readers see the old file or the new one, never a part.
 #pragma once
 
 #include <filesystem>
@@ -8,17 +7,39 @@
 
 namespace AtomicFile {
 
-// False when anything failed; the target is then untouched and no temporary file is left behind.
+// What a write does when the target's name is a symbolic link.
+enum class Link {
+    // The link is replaced, never written through: for names in shared folders such as /tmp,
+    // where anyone may plant a link.
+    replace,
+    // The link's final target is replaced and the link stays: for the user's own files, which
+    // people keep elsewhere and link in. A link that leads nowhere, or to anything but a regular
+    // file, is left alone and the write fails.
+    writeThrough,
+};
+
+// False when anything failed; the target is then untouched and no temporary file is left behind,
+// and `error`, when given, holds the errno of the step that failed.
 // A new file gets the permissions the umask allows (usually 0644).
-bool write(const std::filesystem::path& path, std::string_view bytes);
+bool write(const std::filesystem::path& path, std::string_view bytes, int* error = nullptr,
+    Link link = Link::replace);
+
+// The file a write through `path` replaces: the link's final target when `path` is a link, else
+// `path` itself; an errno when the link leads nowhere or to something that is not a regular file.
+struct Target {
+    std::filesystem::path path;
+    int error = 0;
+};
+Target resolve(const std::filesystem::path& path);
 
 // A fresh temporary name for a write of `path`: ".<name>.<random UUID>.tmp" beside it.
 std::filesystem::path temporaryPath(const std::filesystem::path& path);
 // Whether the file name has the form temporaryPath gives for `path`.
 bool isTemporaryOf(const std::filesystem::path& name, const std::filesystem::path& path);
 // Removes the temporary files that writes of `path` left behind when their process died between
-// writing and renaming (nothing else: folders and other names stay); the number removed. Only for
-// a moment when no other process writes `path`.
+// writing and renaming (nothing else: folders and other names stay); the number removed. When
+// `path` is a link the writes went to its target's folder, which is swept as well. Only for a
+// moment when no other process writes `path`.
 size_t removeLeftovers(const std::filesystem::path& path);
 
 }

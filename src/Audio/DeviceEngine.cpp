@@ -378,7 +378,12 @@ void DeviceEngine::startRecording(
     shared_.recActive.store(true, std::memory_order_relaxed);
 }
 
-std::optional<std::filesystem::path> DeviceEngine::stopRecording()
+int DeviceEngine::recordingFailure() const
+{
+    return recorder_ ? recorder_->failure() : 0;
+}
+
+std::optional<RecordedFile> DeviceEngine::stopRecording()
 {
     shared_.recActive.store(false, std::memory_order_relaxed);
     if (!recorder_)
@@ -386,7 +391,7 @@ std::optional<std::filesystem::path> DeviceEngine::stopRecording()
     return stopRecorder();
 }
 
-std::optional<std::filesystem::path> DeviceEngine::stopRecorder()
+std::optional<RecordedFile> DeviceEngine::stopRecorder()
 {
     if (!recorder_)
         return std::nullopt;
@@ -395,7 +400,10 @@ std::optional<std::filesystem::path> DeviceEngine::stopRecorder()
         std::lock_guard lock(shared_.recLock);
         shared_.recorder = nullptr;
     }
-    auto url = recorder_->stop();
+    const auto url = recorder_->stop();
+    std::optional<RecordedFile> file;
+    if (url)
+        file = RecordedFile { *url, recorder_->secondsWritten(), recorder_->failure() };
     recorder_.reset();
-    return url;
+    return file;
 }

@@ -7,6 +7,7 @@
 #include "Audio/AudioEngineProtocol.h"
 #include "Audio/MixLink.h"
 #include "Audio/MixerCallback.h"
+#include "Audio/RecordedFile.h"
 #include "Audio/WavWriter.h"
 #include "Platform/HardwareLayer.h"
 #include "Platform/Uuid.h"
@@ -48,8 +49,10 @@ public:
     void startRecording(const std::filesystem::path& url, double sampleRate,
         WavWriter::Existing existing = WavWriter::Existing::replace);
     // Ends the feed; the finished file, or none without a recording.
-    std::optional<std::filesystem::path> stopRecording();
+    std::optional<RecordedFile> stopRecording();
     bool hasRecorder() const { return recorder_ != nullptr; }
+    // Why the running recording's file stopped growing (Recorder::failure); 0 when it did not.
+    int recordingFailure() const;
 
     ObjectID mixerAggID = 0;
     ObjectID publicAggID = 0;
@@ -80,7 +83,7 @@ private:
     void sweepStaleDevices(const std::string& deviceName);
     void publishSnapshot();
     void dropMonitor(const Uuid& id);
-    std::optional<std::filesystem::path> stopRecorder();
+    std::optional<RecordedFile> stopRecorder();
 
     std::string aggregateUID_;
     std::string publicUID_; // the public device this engine runs now, "" when none

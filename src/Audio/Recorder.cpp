@@ -28,7 +28,9 @@ void Recorder::start(const std::filesystem::path& url, double sampleRate, WavWri
         throw std::system_error(EINVAL, std::generic_category(), "sample rate");
     file_ = WavWriter::create(url, uint32_t(std::lround(sampleRate)), 2, dataLimit_, existing);
     url_ = url;
+    sampleRate_ = double(std::lround(sampleRate));
     framesWritten_.store(0, std::memory_order_relaxed);
+    failure_.store(0, std::memory_order_relaxed);
     timer_ = std::make_unique<RepeatingWorker>(queueLabel, drainInterval, [this] { drain(); });
 }
 
@@ -55,12 +57,18 @@ void Recorder::drain()
         const int frames = ring.consume(scratch_.get(), capacity);
         if (frames == 0)
             break;
+        // Once the file has stopped, later frames would leave a gap in it: they are dropped.
+        if (failure() != 0)
+            continue;
         for (int i = 0; i < frames * 2; ++i)
             pcm_[size_t(i)] = WavWriter::pcm16(scratch_[size_t(i)]);
         const int64_t written = file_->write(pcm_.get(), frames);
         framesWritten_.fetch_add(written, std::memory_order_relaxed);
-        // A failed write or a full file drops these frames and ends this drain.
-        if (written < frames || frames < capacity)
+        if (written < frames) {
+            failure_.store(file_->error() ? file_->error() : EFBIG, std::memory_order_relaxed);
+            break;
+        }
+        if (frames < capacity)
             break;
     }
 }

@@ -1,6 +1,7 @@
 // Records interleaved stereo audio to a 16-bit WAV file. A device callback writes into `ring`;
 // a worker drains the ring to the file every 50 ms, so the real-time side only takes the ring's
-// short lock and never touches the file.
+// short lock and never touches the file. When a write fails (a full disk) the file stops there:
+// the worker only notes why, in an atomic, and drops what follows; the owner asks and tells.
 #pragma once
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "Audio/RecordedFile.h"
 #include "Audio/RepeatingWorker.h"
 #include "Audio/SampleRing.h"
 #include "Audio/WavWriter.h"
@@ -39,6 +41,12 @@ public:
     std::optional<std::filesystem::path> stop();
 
     int64_t framesWritten() const { return framesWritten_.load(std::memory_order_relaxed); }
+    // Why the file stopped growing before the recording ended: the errno of the failed write
+    // (EFBIG at the format's size limit), or 0 while every frame got in. Like framesWritten, it
+    // describes the last file until the next start.
+    int failure() const { return failure_.load(std::memory_order_relaxed); }
+    // How long the file plays, from framesWritten.
+    double secondsWritten() const { return sampleRate_ > 0 ? double(framesWritten()) / sampleRate_ : 0; }
 
     // The callback's side: it writes here, the drain consumes. Locked by itself.
     SampleRing ring;
@@ -53,5 +61,7 @@ private:
     std::unique_ptr<int16_t[]> pcm_;
     std::optional<std::filesystem::path> url_;
     std::atomic<int64_t> framesWritten_ { 0 };
+    std::atomic<int> failure_ { 0 };
+    double sampleRate_ = 0; // set by start, while no worker runs
     const uint64_t dataLimit_;
 };

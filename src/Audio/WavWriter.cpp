@@ -72,16 +72,22 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path& path, 
 {
     if (channels < 1 || channels > 0xFFFF / 2)
         throw std::system_error(EINVAL, std::generic_category(), path.string());
-    // Refusing is done by the creation itself, so no other writer can slip in between.
-    const int mode = existing == Existing::refuse ? O_EXCL : O_TRUNC;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC, 0644);
+    // Refusing is done by the creation itself, so no other writer can slip in between; the
+    // exclusive creation also tells whether the file is this call's to remove.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const bool created = fd >= 0;
+    if (!created && errno == EEXIST && existing == Existing::replace)
+        fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         throw std::system_error(errno, std::generic_category(), path.string());
     std::unique_ptr<WavWriter> writer(new WavWriter(fd, sampleRate, channels, dataLimit));
     const auto h = header(sampleRate, uint16_t(channels), 0);
+    errno = 0;
     if (!writeAll(fd, h.data(), h.size(), 0)) {
         const int error = errno ? errno : EIO;
         writer.reset();
+        if (created)
+            ::unlink(path.c_str());
         throw std::system_error(error, std::generic_category(), path.string());
     }
     return writer;
@@ -112,8 +118,11 @@ int64_t WavWriter::write(const int16_t* samples, int64_t frames)
     // Samples are stored little-endian, which is also the machine's order here.
     static_assert(std::endian::native == std::endian::little);
     const uint64_t bytes = uint64_t(frames) * frameBytes_;
-    if (!writeAll(fd_, reinterpret_cast<const uint8_t*>(samples), bytes, headerSize + dataBytes_))
+    errno = 0;
+    if (!writeAll(fd_, reinterpret_cast<const uint8_t*>(samples), bytes, headerSize + dataBytes_)) {
+        error_ = errno ? errno : EIO;
         return 0;
+    }
     dataBytes_ += bytes;
     return frames;
 }

@@ -27,7 +27,9 @@ public:
     static int16_t pcm16(float sample);
 
     // Creates (or truncates) the file and writes an empty header; throws std::system_error, with
-    // std::errc::file_exists when `existing` refuses a file already there.
+    // std::errc::file_exists when `existing` refuses a file already there. A file this call
+    // created is removed again when its header cannot be written (a full disk), so no file that
+    // is not a WAV is left; an existing file it truncated stays.
     // dataLimit lowers the size limit (tests); it is rounded down to whole frames.
     static std::unique_ptr<WavWriter> create(const std::filesystem::path& path, uint32_t sampleRate,
         int channels, uint64_t dataLimit = UINT64_MAX, Existing existing = Existing::replace);
@@ -36,8 +38,10 @@ public:
     WavWriter& operator=(const WavWriter&) = delete;
 
     // Appends whole frames; returns how many were written: all of them, fewer when the size
-    // limit is reached, or 0 when the write failed (those frames are dropped).
+    // limit is reached, or 0 when the write failed (those frames are dropped; error() says why).
     int64_t write(const int16_t* samples, int64_t frames);
+    // The errno of the last failed write; 0 when none failed.
+    int error() const { return error_; }
     // Writes the final header and drops anything past the last whole frame; false on failure.
     bool close();
 
@@ -53,4 +57,5 @@ private:
     uint64_t frameBytes_;
     uint64_t dataLimit_;
     uint64_t dataBytes_ = 0;
+    int error_ = 0;
 };

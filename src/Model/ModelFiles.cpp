@@ -4,6 +4,8 @@
 #include "Model/FileContents.h"
 #include "Model/ModelJson.h"
 
+#include <cerrno>
+
 namespace ModelFiles {
 
 namespace {
@@ -35,22 +37,34 @@ Loaded<Preset> loadPresets(const std::filesystem::path& file)
     return load<Preset>(file, ModelJson::decodePresets);
 }
 
-bool saveConfigs(const std::filesystem::path& file, const std::vector<VirtualDeviceConfig>& configs)
-{
-    const auto text = ModelJson::encodeConfigs(configs);
-    return text && AtomicFile::write(file, *text);
+namespace {
+
+    bool save(const std::filesystem::path& file, const std::optional<std::string>& text, int* error)
+    {
+        if (!text) {
+            if (error)
+                *error = EDOM;
+            return false;
+        }
+        return AtomicFile::write(file, *text, error, AtomicFile::Link::writeThrough);
+    }
+
 }
 
-bool savePresets(const std::filesystem::path& file, const std::vector<Preset>& presets)
+bool saveConfigs(
+    const std::filesystem::path& file, const std::vector<VirtualDeviceConfig>& configs, int* error)
 {
-    const auto text = ModelJson::encodePresets(presets);
-    return text && AtomicFile::write(file, *text);
+    return save(file, ModelJson::encodeConfigs(configs), error);
 }
 
-bool exportPresets(const std::filesystem::path& file, const std::vector<Preset>& presets)
+bool savePresets(const std::filesystem::path& file, const std::vector<Preset>& presets, int* error)
 {
-    const auto text = ModelJson::encodePresets(presets);
-    return text && FileContents::write(file, *text);
+    return save(file, ModelJson::encodePresets(presets), error);
+}
+
+bool exportPresets(const std::filesystem::path& file, const std::vector<Preset>& presets, int* error)
+{
+    return savePresets(file, presets, error);
 }
 
 }

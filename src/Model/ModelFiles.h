@@ -31,11 +31,14 @@ template <typename Item> struct Loaded {
 Loaded<VirtualDeviceConfig> loadConfigs(const std::filesystem::path& file);
 Loaded<Preset> loadPresets(const std::filesystem::path& file);
 
-// Each is false when nothing was written: a model that cannot be encoded (a number that is not
-// finite) leaves the existing file untouched, as does a failed write.
+// Each replaces the file in one step, through a symbolic link to it (the link stays), and is false
+// when nothing was written: a model that cannot be encoded (a number that is not finite; EDOM)
+// leaves the existing file untouched, as does a failed write. `error` gets the errno.
 bool saveConfigs(
-    const std::filesystem::path& file, const std::vector<VirtualDeviceConfig>& configs); // atomic
-bool savePresets(const std::filesystem::path& file, const std::vector<Preset>& presets); // atomic
-bool exportPresets(const std::filesystem::path& file, const std::vector<Preset>& presets); // in place
+    const std::filesystem::path& file, const std::vector<VirtualDeviceConfig>& configs, int* error = nullptr);
+bool savePresets(const std::filesystem::path& file, const std::vector<Preset>& presets, int* error = nullptr);
+// The scene list in a file the user chose; the same format as savePresets.
+bool exportPresets(
+    const std::filesystem::path& file, const std::vector<Preset>& presets, int* error = nullptr);
 
 }

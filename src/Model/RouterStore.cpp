@@ -16,7 +16,9 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -106,6 +108,11 @@ void RouterStore::setRecordingMessage(std::optional<std::string> message)
     publish(recordingMessage_, std::move(message), &RouterStore::recordingMessageChanged);
 }
 
+void RouterStore::setPresetMessage(std::optional<std::string> message)
+{
+    publish(presetMessage_, std::move(message), &RouterStore::presetMessageChanged);
+}
+
 void RouterStore::setStatus(const Uuid& id, DeviceStatus status)
 {
     publishEntry(
@@ -190,6 +197,7 @@ bool RouterStore::keepUnreadable(const std::filesystem::path& file)
 void RouterStore::acknowledgeUnsavedFiles()
 {
     publish(unsavedFiles_, {}, &RouterStore::unsavedFilesChanged);
+    publish(failedWrites_, {}, &RouterStore::failedWritesChanged);
 }
 
 void RouterStore::loadPresets()
@@ -207,13 +215,38 @@ void RouterStore::loadPresets()
 void RouterStore::persist()
 {
     if (!configWriteBlocked_)
-        ModelFiles::saveConfigs(configURL_, configs_);
+        saveStateFile(
+            configURL_, [this](int* error) { return ModelFiles::saveConfigs(configURL_, configs_, error); });
 }
 
 void RouterStore::persistPresets()
 {
-    if (!scenesWriteBlocked_)
-        ModelFiles::savePresets(appSupport_ / ModelFiles::scenesFileName, presets_);
+    if (scenesWriteBlocked_)
+        return;
+    const auto file = appSupport_ / ModelFiles::scenesFileName;
+    saveStateFile(file, [&](int* error) { return ModelFiles::savePresets(file, presets_, error); });
+}
+
+void RouterStore::saveStateFile(const std::filesystem::path& file, const std::function<bool(int*)>& save)
+{
+    int error = 0;
+    bool saved = save(&error);
+    if (!saved && error == ENOENT && !std::filesystem::exists(appSupport_)) {
+        std::error_code made;
+        std::filesystem::create_directories(appSupport_, made);
+        saved = !made && save(&error);
+        if (made)
+            error = made.value();
+    }
+    auto failed = failedWrites_;
+    if (saved) {
+        failed.erase(file);
+    } else {
+        if (!failedWrites_.contains(file))
+            Log::write(file.filename().string() + " not written: " + std::strerror(error));
+        failed[file] = error;
+    }
+    publish(failedWrites_, std::move(failed), &RouterStore::failedWritesChanged);
 }
 
 // ---- Start and shut-down

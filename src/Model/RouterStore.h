@@ -93,14 +93,19 @@ public:
     // of: they are left as they are, so this run's changes to them are not saved. Until the user
     // has been told.
     const std::vector<std::filesystem::path>& unsavedFiles() const { return unsavedFiles_; }
+    // The state files whose last write failed, with the errno of the failure: the changes since are
+    // not saved. A file leaves the list when a write of it succeeds, all of them when the user has
+    // been told.
+    const std::map<std::filesystem::path, int>& failedWrites() const { return failedWrites_; }
 
     // The few published values the views write themselves.
     void setSelectedID(std::optional<Uuid> id);
     void setSystemVolume(std::optional<float> volume);
     void setRecordingMessage(std::optional<std::string> message);
+    void setPresetMessage(std::optional<std::string> message);
     // Also stored in the user defaults, where the next run reads it.
     void setDriverRebootNeeded(bool needed);
-    // The user has been told about the unsaved files; they stay protected.
+    // The user has been told about the unsaved files (they stay protected) and the failed writes.
     void acknowledgeUnsavedFiles();
 
     // The store's time, for views that show how long something has been running.
@@ -241,6 +246,7 @@ signals:
     void launchAtLoginMessageChanged();
     void driverRebootNeededChanged();
     void unsavedFilesChanged();
+    void failedWritesChanged();
 
 private:
     friend struct RouterStoreProbe; // tests
@@ -287,6 +293,9 @@ private:
     bool keepUnreadable(const std::filesystem::path& file);
     void persist();
     void persistPresets();
+    // Runs a save of a state file and publishes how it went. A support folder that is missing is
+    // made again first, so its failure, not the missing folder, is what the user is told.
+    void saveStateFile(const std::filesystem::path& file, const std::function<bool(int*)>& save);
     void loadPresets();
 
     // ---- Start-up pieces
@@ -318,6 +327,10 @@ private:
     void failApply(const Uuid& id, const std::string& message);
     // Finishes the recording the config's engine runs, reports its file and clears the flags.
     void endRecordingOf(const Uuid& id);
+    // Ends a recording whose file stopped growing (a full disk) as soon as the worker noted it.
+    void endCutRecordings();
+    // Makes the recordings folder; the error of the step that failed.
+    std::error_code makeRecordingsFolder() const;
     void silenceMeters(const Uuid& id);
     void syncMonitors(const Uuid& id);
 
@@ -376,6 +389,7 @@ private:
     std::optional<std::string> launchAtLoginMessage_;
     bool driverRebootNeeded_ = false;
     std::vector<std::filesystem::path> unsavedFiles_;
+    std::map<std::filesystem::path, int> failedWrites_;
     std::unique_ptr<StoreClock::Timer> envTimer_;
     std::unique_ptr<StoreClock::Timer> sysVolTimer_;
     std::optional<ListenerToken> processListListener_;

@@ -206,6 +206,8 @@ void RouterStore::syncMonitors(const Uuid& id)
 
 void RouterStore::tickLevels()
 {
+    // A recording cut short is told at once, whether or not a window shows the meters.
+    endCutRecordings();
     if (!hasVisibleWindow())
         return;
     for (const auto& [id, eng] : engines_) {

@@ -5,8 +5,11 @@
 #include "Audio/AppPaths.h"
 #include "Audio/CA.h"
 #include "Audio/DeviceEngine.h"
+#include "Model/ErrorText.h"
 #include "Platform/Workspace.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <system_error>
 
@@ -33,6 +36,15 @@ std::string fileName(const std::string& stamp, int attempt)
     return "Tavrine " + stamp + (attempt > 1 ? "-" + std::to_string(attempt) : "") + ".wav";
 }
 
+// "00:10": how long a file plays, in whole seconds, as the header counts a recording.
+std::string playingTime(double seconds)
+{
+    const auto whole = static_cast<long long>(std::max(0.0, seconds));
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld", whole / 60, whole % 60);
+    return text;
+}
+
 // The rate of the device applications see; 48000 when it cannot be read.
 double deviceRate(ObjectID aggregate)
 {
@@ -47,10 +59,15 @@ double deviceRate(ObjectID aggregate)
 
 std::filesystem::path RouterStore::recordingsFolder() const
 {
-    const auto folder = AppPaths::home() / "Music" / "Tavrine";
-    std::error_code ignored; // a start that then cannot create its file reports it
-    std::filesystem::create_directories(folder, ignored);
-    return folder;
+    makeRecordingsFolder(); // a start reports what failed
+    return AppPaths::home() / "Music" / "Tavrine";
+}
+
+std::error_code RouterStore::makeRecordingsFolder() const
+{
+    std::error_code error;
+    std::filesystem::create_directories(AppPaths::home() / "Music" / "Tavrine", error);
+    return error;
 }
 
 void RouterStore::toggleRecording(const Uuid& id)
@@ -74,6 +91,13 @@ void RouterStore::toggleRecording(const Uuid& id)
         return;
     }
     const auto folder = recordingsFolder();
+    // Without its folder the file could only fail as missing; the folder's own cause is the one
+    // the user can act on.
+    if (const auto error = makeRecordingsFolder()) {
+        setRecordingMessage("录音失败：没能创建录音文件夹 " + folder.string() + "（"
+            + ErrorText::cause(error.value()) + "）");
+        return;
+    }
     const Date startedAt = clock_->date();
     const std::string stamp = timeStamp(startedAt);
     const auto runtime = runtimes_.find(id);
@@ -109,11 +133,27 @@ void RouterStore::endRecordingOf(const Uuid& id)
     if (!mixer || !mixer->hasRecorder())
         return;
     if (auto file = mixer->stopRecording()) {
-        publish(lastRecordingURL_, std::optional(*file), &RouterStore::lastRecordingURLChanged);
-        setRecordingMessage("已保存 " + file->filename().string());
+        publish(lastRecordingURL_, std::optional(file->url), &RouterStore::lastRecordingURLChanged);
+        const std::string name = file->url.filename().string();
+        if (file->failure == 0)
+            setRecordingMessage("已保存 " + name);
+        else
+            setRecordingMessage("录音被截断：" + ErrorText::cause(file->failure) + "，" + name + " 只有 "
+                + playingTime(file->seconds));
     }
     publish(recording_, false, &RouterStore::recordingChanged);
     publish(recordingStartedAt_, std::optional<Date>(), &RouterStore::recordingStartedAtChanged);
+}
+
+void RouterStore::endCutRecordings()
+{
+    // The ids are taken first: ending a recording publishes, and a view may then edit devices.
+    std::vector<Uuid> cut;
+    for (const auto& [id, engine] : engines_)
+        if (const auto* mixer = mixerEngine(id); mixer && mixer->recordingFailure() != 0)
+            cut.push_back(id);
+    for (const auto& id : cut)
+        endRecordingOf(id);
 }
 
 void RouterStore::revealRecordings()

@@ -3,6 +3,7 @@
 #include "Model/RouterStore.h"
 
 #include "Model/EditedText.h"
+#include "Model/ErrorText.h"
 #include "Model/ModelFiles.h"
 #include "Model/RepeatedIds.h"
 #include "Platform/FilePanels.h"
@@ -82,9 +83,13 @@ void RouterStore::exportPresets()
     const auto place = filePanels().runSavePanel({ ModelFiles::exportFileName, FileType::json });
     if (!place || place->empty())
         return;
-    // A list that cannot be encoded or a write that fails says nothing, and never "exported".
-    if (!ModelFiles::exportPresets(*place, presets_))
+    // The file is replaced in one step, so a failed write leaves an earlier file whole.
+    int error = 0;
+    if (!ModelFiles::exportPresets(*place, presets_, &error)) {
+        publish(presetMessage_, std::optional("导出失败：" + ErrorText::cause(error)),
+            &RouterStore::presetMessageChanged);
         return;
+    }
     publish(presetMessage_, std::optional("已导出到 " + place->filename().string()),
         &RouterStore::presetMessageChanged);
 }

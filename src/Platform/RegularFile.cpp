@@ -9,10 +9,11 @@ RegularFile RegularFile::read(const std::filesystem::path& path, uint64_t maxByt
 {
     // Without O_NONBLOCK opening a pipe waits for a writer; a regular file ignores the flag.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A folder on the way that is a file is as good as a missing folder: no file is there.
     if (fd < 0)
-        return { errno == ENOENT ? Status::missing : Status::unreadable, {}, maxBytes };
+        return { errno == ENOENT || errno == ENOTDIR ? Status::missing : Status::unreadable, {}, maxBytes };
     RegularFile result { Status::ok, {}, maxBytes };
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0) {
         result.status = Status::unreadable;
     } else if (!S_ISREG(info.st_mode)) {

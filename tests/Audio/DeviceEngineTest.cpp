@@ -1,9 +1,9 @@
 // The mixer engine end to end on the simulated machine in stepped mode: what another program reads
 // from the public device, gains and their ramp, levels, start failures, plans, the stale-device
 // sweep, recording and a clean stop.
+#include "Audio/DeviceEngine.h"
 #include "Audio/AudioSystem.h"
 #include "Audio/CAError.h"
-#include "Audio/DeviceEngine.h"
 #include "Audio/InputCapture.h"
 #include "Audio/LiveAggregates.h"
 #include "Audio/Log.h"
@@ -314,8 +314,8 @@ TEST_F(DeviceEngineTest, SweepSparesTheDevicesOfRunningTapEnginesAndTapMonitors)
     TapEngine tapped;
     const PairSpec pair = stereoPair(tunesKey);
     tapped.pairIDsInOrder = { pair.id };
-    const StartResult result
-        = tapped.start("Studio", Uuid::random().string(), speakersUID, "", { pair }, { tunes(*machine) }, false, {});
+    const StartResult result = tapped.start(
+        "Studio", Uuid::random().string(), speakersUID, "", { pair }, { tunes(*machine) }, false, {});
     ASSERT_NE(result.aggregateID, 0u);
     const Uuid monitorID = Uuid::random();
     tapped.syncMonitors({ MonitorSpec { monitorID, speakersUID, 1.0f, 0, 1, 0 } }, {});
@@ -326,7 +326,8 @@ TEST_F(DeviceEngineTest, SweepSparesTheDevicesOfRunningTapEnginesAndTapMonitors)
     const size_t logged = logText().size();
     startTunes(); // a mixer device of the same name
     DeviceEngine monitorNamed;
-    monitorNamed.start(AudioSystem::monitorAggregateName, Uuid::random().string(), "", sinkUID, {}, {}, false, {});
+    monitorNamed.start(
+        AudioSystem::monitorAggregateName, Uuid::random().string(), "", sinkUID, {}, {}, false, {});
     EXPECT_NE(machine->deviceID(publicUID), 0u);
     EXPECT_NE(machine->deviceID(monitorUID), 0u);
     EXPECT_EQ(logText().find("stale aggregate", logged), std::string::npos);
@@ -349,7 +350,8 @@ TEST_F(DeviceEngineTest, RecordingTakesPairZeroUntilStopped)
     machine->stepSeconds(1.0);
     const auto url = engine.stopRecording();
     ASSERT_TRUE(url.has_value());
-    EXPECT_EQ(*url, file);
+    EXPECT_EQ(url->url, file);
+    EXPECT_EQ(url->failure, 0);
     EXPECT_FALSE(engine.hasRecorder());
     machine->step(5); // nothing reaches the finished file any more
     const auto bytes = std::filesystem::file_size(file);

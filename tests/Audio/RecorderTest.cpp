@@ -1,9 +1,11 @@
 #include "Audio/Recorder.h"
 
 #include "Audio/WavReader.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -191,4 +193,39 @@ TEST(Recorder, AFullRingIsWrittenByTheLastDrain)
     const auto wav = readWav(path);
     ASSERT_TRUE(wav);
     EXPECT_EQ(wav->frames(), size_t(Recorder::ringFrames));
+}
+
+TEST(Recorder, AFailedWriteEndsTheFileThereAndNotesWhy)
+{
+    Recorder recorder;
+    const fs::path path = recordingPath("cut.wav");
+    recorder.start(path, 48000);
+    feed(recorder, 0, 100);
+    ASSERT_TRUE(drainedAtLeast(recorder, 100));
+    EXPECT_EQ(recorder.failure(), 0);
+    {
+        // The file may not grow past its first 100 frames: the next drain fails.
+        FileSizeLimit full(WavWriter::headerSize + 100 * 4 + 2);
+        feed(recorder, 100, 100);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (recorder.failure() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+    }
+    EXPECT_EQ(recorder.failure(), EFBIG);
+
+    // Room again: what comes later would leave a gap in the file, so it stays out.
+    feed(recorder, 200, 100);
+    EXPECT_EQ(recorder.stop(), path);
+    EXPECT_EQ(recorder.failure(), EFBIG);
+    EXPECT_EQ(recorder.framesWritten(), 100);
+    EXPECT_DOUBLE_EQ(recorder.secondsWritten(), 100.0 / 48000);
+    const auto wav = readWav(path);
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->dataSize, 400u);
+    EXPECT_EQ(wav->samples, expectedSamples(0, 100));
+
+    // The next recording starts clean.
+    recorder.start(recordingPath("after-cut.wav"), 48000);
+    EXPECT_EQ(recorder.failure(), 0);
+    recorder.stop();
 }

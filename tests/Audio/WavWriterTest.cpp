@@ -1,6 +1,7 @@
 #include "Audio/WavWriter.h"
 
 #include "Audio/WavReader.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -120,4 +121,23 @@ TEST(WavWriter, AShortWriteDoesNotShiftLaterFrames)
     const auto after = numberedFrames(150, 50);
     expected.insert(expected.end(), after.begin(), after.end());
     EXPECT_EQ(wav->samples, expected);
+}
+
+// A header that cannot be written (a full disk) leaves no file that is not a WAV behind; a file
+// that was there before is not the writer's to remove.
+TEST(WavWriter, AHeaderThatCannotBeWrittenLeavesNoNewFile)
+{
+    for (const auto existing : { WavWriter::Existing::refuse, WavWriter::Existing::replace }) {
+        const fs::path path
+            = scratchFile(existing == WavWriter::Existing::refuse ? "new-refuse.wav" : "new-replace.wav");
+        fs::remove(path);
+        FileSizeLimit full(20);
+        EXPECT_THROW(WavWriter::create(path, 48000, 2, UINT64_MAX, existing), std::system_error);
+        EXPECT_FALSE(fs::exists(path));
+    }
+    const fs::path earlier = scratchFile("earlier.wav");
+    WavWriter::create(earlier, 48000, 2)->close();
+    FileSizeLimit full(20);
+    EXPECT_THROW(WavWriter::create(earlier, 48000, 2), std::system_error);
+    EXPECT_TRUE(fs::exists(earlier));
 }

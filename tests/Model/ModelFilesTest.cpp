@@ -1,6 +1,6 @@
+#include "Model/ModelFiles.h"
 #include "Audio/AtomicFile.h"
 #include "Model/FileContents.h"
-#include "Model/ModelFiles.h"
 #include "Model/ModelJson.h"
 
 #include "support/TempFolder.h"
@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <limits>
 #include <optional>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -288,4 +288,111 @@ TEST_F(ModelFilesTest, AtomicWriteThatFailsPartWayLeavesThePreviousFileWhole)
         << "no temporary left";
 }
 
+}
+
+namespace {
+
+size_t entriesIn(const fs::path& folder)
+{
+    return size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+}
+
+// The user's state files may be links into a folder of their own: a write goes to the link's
+// final target (its temporary file beside the target) and the link stays a link.
+TEST_F(ModelFilesTest, WriteThroughALinkReplacesItsTargetAndKeepsTheLink)
+{
+    const fs::path elsewhere = folder_ / "synced";
+    fs::create_directories(elsewhere);
+    const fs::path target = elsewhere / "mine.json";
+    ASSERT_TRUE(AtomicFile::write(target, "old"));
+    const fs::path link = folder_ / "config.json";
+    fs::create_symlink("synced/mine.json", link); // relative, as people often make them
+    const fs::path chain = folder_ / "scenes.json";
+    fs::create_symlink(link, chain); // a link to that link
+
+    int error = -1;
+    EXPECT_TRUE(AtomicFile::write(link, "new", &error, AtomicFile::Link::writeThrough));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_TRUE(ModelFiles::saveConfigs(chain, sampleConfigs()));
+    EXPECT_TRUE(fs::is_symlink(chain));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ModelFiles::loadConfigs(target).items, sampleConfigs());
+    EXPECT_EQ(entriesIn(elsewhere), 1u) << "no temporary left beside the target";
+    EXPECT_EQ(entriesIn(folder_), 3u);
+
+    // A write that fails leaves the target and the link as they were.
+    auto unwritable = sampleConfigs();
+    unwritable[0].volume = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(ModelFiles::saveConfigs(link, unwritable, &error));
+    EXPECT_EQ(error, EDOM);
+    EXPECT_EQ(ModelFiles::loadConfigs(target).items, sampleConfigs());
+
+    // For names anyone may plant a link at, the link itself is replaced.
+    EXPECT_TRUE(AtomicFile::write(link, "own", nullptr, AtomicFile::Link::replace));
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(link), "own");
+    EXPECT_EQ(ModelFiles::loadConfigs(target).items, sampleConfigs());
+}
+
+// A link that leads nowhere, or to something that is not a regular file, cannot be written: it is
+// left alone, and the failure says why.
+TEST_F(ModelFilesTest, WriteThroughALinkToNoRegularFileFailsAndLeavesItAlone)
+{
+    const fs::path folder = folder_ / "a-folder";
+    fs::create_directories(folder);
+    const fs::path pipe = folder_ / "a-pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink(folder_ / "loop-b", folder_ / "loop-a");
+    fs::create_symlink(folder_ / "loop-a", folder_ / "loop-b");
+    struct Case {
+        const char* name;
+        fs::path pointsAt;
+        int error;
+    };
+    const Case cases[] = {
+        { "nowhere", folder_ / "gone" / "config.json", ENOENT },
+        { "a folder", folder, EISDIR },
+        { "a pipe", pipe, EINVAL },
+        { "a loop of links", folder_ / "loop-a", ELOOP },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path link = folder_ / (std::string("link to ") + c.name);
+        fs::create_symlink(c.pointsAt, link);
+        const size_t before = entriesIn(folder_);
+        int error = 0;
+        EXPECT_FALSE(ModelFiles::savePresets(link, {}, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), c.pointsAt);
+        EXPECT_EQ(entriesIn(folder_), before);
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
+}
+
+// A write killed before its rename leaves its temporary beside the target: the sweep of a linked
+// name reaches it there, and nothing else of that folder.
+TEST_F(ModelFilesTest, LeftoversOfWritesThroughALinkAreRemovedBesideTheTarget)
+{
+    const fs::path elsewhere = folder_ / "synced";
+    fs::create_directories(elsewhere);
+    const fs::path target = elsewhere / "mine.json";
+    ASSERT_TRUE(AtomicFile::write(target, "kept"));
+    const fs::path link = folder_ / "config.json";
+    fs::create_symlink(target, link);
+    const fs::path leftover = AtomicFile::temporaryPath(target);
+    const fs::path ownLeftover = AtomicFile::temporaryPath(link);
+    const fs::path other = elsewhere / ("." + AtomicFile::temporaryPath(link).filename().string() + ".bak");
+    for (const auto& file : { leftover, ownLeftover, other })
+        ASSERT_TRUE(FileContents::write(file, "x"));
+
+    EXPECT_EQ(AtomicFile::removeLeftovers(link), 2u);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_FALSE(fs::exists(ownLeftover));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(readFile(target), "kept");
+    EXPECT_TRUE(fs::is_symlink(link));
 }

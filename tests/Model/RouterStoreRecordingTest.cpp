@@ -8,10 +8,13 @@
 #include "Audio/TapEngine.h"
 #include "Model/ModelFiles.h"
 #include "Platform/Workspace.h"
+#include "support/FileSizeLimit.h"
 
 #include <QSignalSpy>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -154,6 +157,7 @@ TEST_F(RouterStoreRecordingTest, StartsThatCannotRecordSayWhyAndChangeNothingEls
         const char* name;
         std::function<Uuid()> prepare; // the device to record
         std::string message; // its beginning
+        std::string ending = "";
     };
     const Case cases[] = {
         { "a device on taps", [this] { return started({ routing("Taps", "NoSuchSink") }); },
@@ -164,12 +168,13 @@ TEST_F(RouterStoreRecordingTest, StartsThatCannotRecordSayWhyAndChangeNothingEls
                 return Uuid::random();
             },
             "需要混音模式才能录音" },
+        // The folder's own cause, not the file's "no such file".
         { "a recordings folder that cannot be made",
             [this] {
                 std::ofstream(home / "Music") << "a file, not a folder";
                 return started({ routing("Rec") });
             },
-            "录音失败：" },
+            "录音失败：没能创建录音文件夹 ", "/Music/Tavrine（路径中有一项不是文件夹）" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,6 +183,8 @@ TEST_F(RouterStoreRecordingTest, StartsThatCannotRecordSayWhyAndChangeNothingEls
         const Uuid id = c.prepare();
         store->toggleRecording(id);
         EXPECT_TRUE(store->recordingMessage().value_or("").starts_with(c.message))
+            << store->recordingMessage().value_or("");
+        EXPECT_TRUE(store->recordingMessage().value_or("").ends_with(c.ending))
             << store->recordingMessage().value_or("");
         EXPECT_FALSE(store->recording());
         EXPECT_FALSE(store->recordingStartedAt());
@@ -334,4 +341,59 @@ TEST_F(RouterStoreRecordingTest, RevealShowsTheLastFileOrElseTheFolder)
     EXPECT_EQ(desktop->revealedFiles().size(), 1u);
     EXPECT_EQ(desktop->openedFiles(), (std::vector<fs::path> { folder(), folder() }));
     EXPECT_TRUE(fs::is_directory(folder()));
+}
+
+// A disk that fills while recording (here: a file-size limit of 1.5 s of audio) cuts the file
+// there: the recording ends, with a valid file of what fitted and a message that says how long it
+// is, whether the running recording noticed or its stop did.
+TEST_F(RouterStoreRecordingTest, ADiskThatFillsCutsTheRecordingAndSaysHowLongTheFileIs)
+{
+    const std::string cut = std::string("录音被截断：文件超过了大小上限，") + firstName + " 只有 00:01";
+    for (const bool noticedWhileRunning : { true, false }) {
+        SCOPED_TRACE(noticedWhileRunning ? "noticed while running" : "noticed at stop");
+        TearDown();
+        SetUp();
+        const Uuid id = started({ routing("Rec") });
+        store->toggleRecording(id);
+        ASSERT_TRUE(store->recording());
+        {
+            FileSizeLimit full(WavWriter::headerSize + 48000 * 4 * 3 / 2);
+            if (noticedWhileRunning) {
+                // The drain worker runs on its own; the store's next tick after its failure tells.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (store->recording() && std::chrono::steady_clock::now() < deadline) {
+                    machine->stepSeconds(0.1);
+                    advance(1.0 / 12);
+                    std::this_thread::yield();
+                }
+                EXPECT_FALSE(store->recording());
+            } else {
+                machine->stepSeconds(1.9); // less than the ring holds: the stop drains it all
+                store->toggleRecording(id);
+            }
+        }
+        EXPECT_FALSE(store->recording());
+        EXPECT_FALSE(store->recordingStartedAt());
+        EXPECT_EQ(store->recordingMessage(), cut);
+        EXPECT_EQ(store->lastRecordingURL(), folder() / firstName);
+        const auto wav = readWav(folder() / firstName);
+        ASSERT_TRUE(wav);
+        EXPECT_GE(wav->frames(), 48000u);
+        EXPECT_LE(wav->frames(), 72000u);
+        EXPECT_EQ(fs::file_size(folder() / firstName), WavWriter::headerSize + wav->frames() * 4);
+    }
+}
+
+// A start on a full disk (no room even for the header) leaves no file that is not a WAV.
+TEST_F(RouterStoreRecordingTest, AStartOnAFullDiskLeavesNoFile)
+{
+    const Uuid id = started({ routing("Rec") });
+    fs::create_directories(folder());
+    {
+        FileSizeLimit full(20);
+        store->toggleRecording(id);
+    }
+    EXPECT_TRUE(store->recordingMessage().value_or("").starts_with("录音失败："));
+    EXPECT_FALSE(store->recording());
+    EXPECT_TRUE(fs::is_empty(folder()));
 }

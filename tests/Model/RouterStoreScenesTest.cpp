@@ -1,6 +1,7 @@
 // Scenes on the simulated machine: saving, switching (real engines stopped and started again),
 // deleting, exporting and importing through scripted file panels, and "scenes.json" after each.
 #include "ScenesFixture.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -268,17 +269,19 @@ TEST_F(RouterStoreScenesTest, ExportWritesTheSceneListWhereThePanelSays)
     EXPECT_EQ(s.presetMessage(), "已导出到 mine.json");
 }
 
-TEST_F(RouterStoreScenesTest, ExportThatIsCancelledOrCannotWriteSaysNothing)
+// A cancelled export says nothing; one that cannot write says why, and writes nothing.
+TEST_F(RouterStoreScenesTest, ExportThatIsCancelledSaysNothingAndOneThatCannotWriteSaysWhy)
 {
     struct Case {
         const char* name;
         std::optional<std::filesystem::path> answer;
+        std::string message;
     };
     const Case cases[] = {
-        { "cancelled", std::nullopt },
-        { "an empty answer", std::filesystem::path() },
-        { "a missing folder", outside.path() / "gone" / "x.json" },
-        { "a folder in the way", outside.path() },
+        { "cancelled", std::nullopt, "已保存「A」" },
+        { "an empty answer", std::filesystem::path(), "已保存「A」" },
+        { "a missing folder", outside.path() / "gone" / "x.json", "导出失败：文件或文件夹不存在" },
+        { "a folder in the way", outside.path(), "导出失败：那里是一个文件夹" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,9 +296,39 @@ TEST_F(RouterStoreScenesTest, ExportThatIsCancelledOrCannotWriteSaysNothing)
         const auto filesBefore = listing();
         panels->answerSave(c.answer);
         s.exportPresets();
-        EXPECT_EQ(s.presetMessage(), "已保存「A」");
+        EXPECT_EQ(s.presetMessage(), c.message);
         EXPECT_EQ(listing(), filesBefore);
     }
+}
+
+// Replacing an earlier export on a full disk (here: a file-size limit) leaves the earlier file
+// whole, and nothing beside it.
+TEST_F(RouterStoreScenesTest, ExportThatFailsOverAnEarlierFileLeavesItWhole)
+{
+    auto& s = started();
+    s.savePreset("A long enough scene name to pass the limit");
+    const auto target = outside.path() / "mine.json";
+    const std::string earlier = encoded({ scene("Earlier") });
+    ASSERT_TRUE(FileContents::write(target, earlier));
+    panels->answerSave(target);
+    {
+        FileSizeLimit full(16);
+        s.exportPresets();
+    }
+    EXPECT_EQ(FileContents::read(target).bytes, earlier);
+    EXPECT_EQ(s.presetMessage(), "导出失败：文件超过了大小上限");
+    EXPECT_EQ(std::distance(
+                  std::filesystem::directory_iterator(outside.path()), std::filesystem::directory_iterator()),
+        1);
+
+    // Through a link the user keeps there, the file it leads to is replaced and the link stays.
+    const auto link = outside.path() / "link.json";
+    std::filesystem::create_symlink(target, link);
+    panels->answerSave(link);
+    s.exportPresets();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(FileContents::read(target).bytes, encoded(s.presets()));
+    EXPECT_EQ(s.presetMessage(), "已导出到 link.json");
 }
 
 // ---- Importing

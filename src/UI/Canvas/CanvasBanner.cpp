@@ -2,6 +2,7 @@
 
 #include "Audio/MicPermission.h"
 #include "Audio/ScreenCapturePermission.h"
+#include "Model/ErrorText.h"
 #include "Model/RouterStore.h"
 #include "Platform/Workspace.h"
 #include "UI/Canvas/BannerStrip.h"
@@ -32,6 +33,8 @@ CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
             [&store] {
                 if (!store.unsavedFiles().empty())
                     workspace().revealFile(store.unsavedFiles().front());
+                else if (!store.failedWrites().empty())
+                    workspace().revealFile(store.failedWrites().begin()->first);
             } },
         // Told once; the files stay protected for the rest of the run.
         { "知道了", [&store] { store.acknowledgeUnsavedFiles(); } },
@@ -63,9 +66,10 @@ CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
     driver.textSpacing = 4;
     driver.tint = 0.10;
     driver.divider = true;
-    driver_ = new BannerStrip(driver, "未检测到 BlackHole 虚拟声卡",
-        "没有它就无法把音频送给其他 App。装好后回来即可使用。", this);
-    driver_->setActions({ { "安装", [&store] { store.installSinkViaTerminal(); }, ControlButton::Style::prominent } });
+    driver_ = new BannerStrip(
+        driver, "未检测到 BlackHole 虚拟声卡", "没有它就无法把音频送给其他 App。装好后回来即可使用。", this);
+    driver_->setActions(
+        { { "安装", [&store] { store.installSinkViaTerminal(); }, ControlButton::Style::prominent } });
     stack->addWidget(driver_);
 
     permission_ = new BannerStrip(permission, "缺少录音权限，虚拟设备会是静音的", {}, this);
@@ -73,7 +77,8 @@ CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
 
     for (auto signal : { &RouterStore::driverRebootNeededChanged, &RouterStore::devicesChanged,
              &RouterStore::micDeniedChanged, &RouterStore::screenCaptureDeniedChanged,
-             &RouterStore::permissionNeedsRestartChanged, &RouterStore::unsavedFilesChanged })
+             &RouterStore::permissionNeedsRestartChanged, &RouterStore::unsavedFilesChanged,
+             &RouterStore::failedWritesChanged })
         connect(&store, signal, this, &CanvasBanner::refresh);
     refresh();
 }
@@ -84,9 +89,15 @@ void CanvasBanner::refresh()
     QStringList unsavedNames;
     for (const auto& file : store.unsavedFiles())
         unsavedNames << QString::fromStdString(file.filename().string());
-    unsaved_->setVisible(!unsavedNames.isEmpty());
-    unsaved_->setDetail(unsavedNames.join("、")
-        + " 读不出来，也没能在旁边另存一份；为免覆盖原文件，这次运行中的修改都不会保存。");
+    QStringList sentences;
+    if (!unsavedNames.isEmpty())
+        sentences << unsavedNames.join("、")
+                + " 读不出来，也没能在旁边另存一份；为免覆盖原文件，这次运行中的修改都不会保存。";
+    for (const auto& [file, error] : store.failedWrites())
+        sentences << QString::fromStdString(file.filename().string() + " 写不进去（" + ErrorText::cause(error)
+            + "）；能写入之前，修改都不会保存。");
+    unsaved_->setVisible(!sentences.isEmpty());
+    unsaved_->setDetail(sentences.join("\n"));
     restart_->setVisible(store.driverRebootNeeded());
     driver_->setVisible(store.needsSinkInstall());
 

@@ -9,6 +9,7 @@
 #include "UI/Style/Theme.h"
 #include "UI/Window/DeviceRow.h"
 #include "UI/Window/PresetMenu.h"
+#include "UI/Window/PresetMessageLine.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -60,6 +61,7 @@ DeviceSidebar::DeviceSidebar(RouterStore& store, QWidget* parent)
     : QWidget(parent)
     , store_(store)
     , presetMenu_(new PresetMenu(store, this))
+    , presetMessage_(new PresetMessageLine(store, this))
     , list_(new QScrollArea(this))
     , newDevice_(new NewDeviceButton(this))
 {
@@ -97,6 +99,7 @@ DeviceSidebar::DeviceSidebar(RouterStore& store, QWidget* parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     stack->addLayout(header);
+    stack->addWidget(presetMessage_);
     stack->addWidget(list_, 1);
     stack->addWidget(new DividerLine(Theme::white(0.06), this));
     stack->addLayout(footer);

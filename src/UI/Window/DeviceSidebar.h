@@ -1,4 +1,5 @@
-// The left column of the main window: a header with the scenes menu, one row per virtual device in
+// The left column of the main window: a header with the scenes menu and the line under it that
+// tells how the last scene operation went, one row per virtual device in
 // the store's order, and a footer button that makes a new device. Rows keep their widgets while
 // their device stays; only added and removed devices build or drop rows.
 #pragma once
@@ -11,6 +12,7 @@
 
 class DeviceRow;
 class PresetMenu;
+class PresetMessageLine;
 class QAbstractButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -25,6 +27,7 @@ public:
     const std::vector<DeviceRow*>& rows() const { return rows_; }
     DeviceRow* row(const Uuid& id) const;
     PresetMenu* presetMenu() const { return presetMenu_; }
+    PresetMessageLine* presetMessage() const { return presetMessage_; }
     QAbstractButton* newDeviceButton() const { return newDevice_; }
     QScrollArea* list() const { return list_; }
 
@@ -36,6 +39,7 @@ private:
 
     RouterStore& store_;
     PresetMenu* presetMenu_;
+    PresetMessageLine* presetMessage_;
     QScrollArea* list_;
     QVBoxLayout* rowStack_;
     QAbstractButton* newDevice_;

@@ -4,6 +4,7 @@
 
 #include "UI/Canvas/BannerStrip.h"
 #include "UI/Canvas/CanvasBanner.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -77,8 +78,10 @@ TEST_F(CanvasBannerTest, MissingDriverAndScreenCaptureOfferTheInstallAndScreenCa
     EXPECT_EQ(shownStrips(), QStringList({ driverTitle, permissionTitle }));
     EXPECT_EQ(banner().driverStrip()->detail(), "没有它就无法把音频送给其他 App。装好后回来即可使用。");
     EXPECT_EQ(banner().driverStrip()->buttonTitles(), QStringList({ "安装" }));
-    EXPECT_EQ(banner().permissionStrip()->detail(), "在「隐私与安全性 › 屏幕与系统音频录制」里勾选 Tavrine，然后重启 App。");
-    EXPECT_EQ(banner().permissionStrip()->buttonTitles(), QStringList({ "请求授权", "打开设置", "重启 App" }));
+    EXPECT_EQ(banner().permissionStrip()->detail(),
+        "在「隐私与安全性 › 屏幕与系统音频录制」里勾选 Tavrine，然后重启 App。");
+    EXPECT_EQ(
+        banner().permissionStrip()->buttonTitles(), QStringList({ "请求授权", "打开设置", "重启 App" }));
     saveCanvasPart(banner(), "banner-driver-and-screen-capture");
 
     press(banner().permissionStrip(), "请求授权");
@@ -148,8 +151,10 @@ TEST_F(CanvasBannerTest, AccessGrantedForTheNextRunAsksForARelaunch)
     press(banner().permissionStrip(), "请求授权");
     ASSERT_TRUE(store->permissionNeedsRestart());
     EXPECT_TRUE(store->screenCaptureDenied());
-    EXPECT_EQ(banner().permissionStrip()->detail(), "系统里已经授权，但 macOS 需要重启 App 才生效。点「重启 App」即可。");
-    EXPECT_EQ(banner().permissionStrip()->buttonTitles(), QStringList({ "请求授权", "打开设置", "重启 App" }));
+    EXPECT_EQ(banner().permissionStrip()->detail(),
+        "系统里已经授权，但 macOS 需要重启 App 才生效。点「重启 App」即可。");
+    EXPECT_EQ(
+        banner().permissionStrip()->buttonTitles(), QStringList({ "请求授权", "打开设置", "重启 App" }));
     saveCanvasPart(banner(), "banner-needs-relaunch");
 
     press(banner().permissionStrip(), "重启 App");
@@ -166,7 +171,8 @@ TEST_F(CanvasBannerTest, AllThreeStackRestartFirstAndGotItHidesTheRestartForGood
     saveCanvasPart(banner(), "banner-all-three");
 
     press(banner().restartStrip(), "重新检测");
-    EXPECT_EQ(store->sinkMessage(), std::optional<std::string>("还没检测到 BlackHole 16ch，请重启 Mac 后再试"));
+    EXPECT_EQ(
+        store->sinkMessage(), std::optional<std::string>("还没检测到 BlackHole 16ch，请重启 Mac 后再试"));
     EXPECT_TRUE(banner().restartStrip()->isVisible());
 
     press(banner().restartStrip(), "知道了");
@@ -198,7 +204,8 @@ TEST_F(CanvasBannerTest, UnreadableFilesThatCannotBeKeptTellOnceThatChangesAreNo
 
     EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
     EXPECT_EQ(banner().unsavedStrip()->detail(),
-        "config.json、scenes.json 读不出来，也没能在旁边另存一份；为免覆盖原文件，这次运行中的修改都不会保存。");
+        "config.json、scenes.json "
+        "读不出来，也没能在旁边另存一份；为免覆盖原文件，这次运行中的修改都不会保存。");
     EXPECT_EQ(banner().unsavedStrip()->buttonTitles(), QStringList({ "显示文件", "知道了" }));
     saveCanvasPart(banner(), "banner-unsaved-files");
 
@@ -217,4 +224,29 @@ TEST_F(CanvasBannerTest, UnreadableFilesThatCannotBeKeptTellOnceThatChangesAreNo
     showCanvasOf(store->configs().back().id);
     EXPECT_TRUE(shownStrips().isEmpty());
     EXPECT_EQ(FileContents::read(appSupport() / "config.json").bytes, badConfig);
+}
+
+// A write of "config.json" or "scenes.json" that fails (a full disk; here a file-size limit) shows
+// the same strip, naming the cause, until a write of that file succeeds again.
+TEST_F(CanvasBannerTest, AFailedWriteShowsTheStripWithItsCauseUntilAWriteSucceeds)
+{
+    showCanvas();
+    const Uuid id = store->configs().front().id;
+    {
+        FileSizeLimit full(16);
+        store->rename(id, "Renamed");
+    }
+    settle();
+    EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
+    EXPECT_EQ(banner().unsavedStrip()->detail(),
+        "config.json 写不进去（文件超过了大小上限）；能写入之前，修改都不会保存。");
+    saveCanvasPart(banner(), "banner-failed-write");
+
+    press(banner().unsavedStrip(), "显示文件");
+    EXPECT_EQ(desktop->revealedFiles(), std::vector { appSupport() / "config.json" });
+
+    store->rename(id, "Saved");
+    settle();
+    EXPECT_TRUE(shownStrips().isEmpty());
+    EXPECT_EQ(ModelFiles::loadConfigs(appSupport() / "config.json").items.front().name, "Saved");
 }

@@ -10,6 +10,11 @@
 #include "UI/Window/DeviceRow.h"
 #include "UI/Window/DeviceSidebar.h"
 #include "UI/Window/PresetMenu.h"
+#include "UI/Window/PresetMessageLine.h"
+#include "support/TempFolder.h"
+
+#include "Model/FileContents.h"
+#include "Platform/FilePanels.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -46,8 +51,24 @@ protected:
         return nullptr;
     }
 
+    // Opens the scenes menu with a click and clicks the entry.
+    void chooseScene(const QString& entry)
+    {
+        click(sidebar->presetMenu());
+        QMenu* menu = sidebar->presetMenu()->openMenu();
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->text() == entry) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                settle();
+                return;
+            }
+        ADD_FAILURE() << "no entry " << entry.toStdString();
+    }
+
     void TearDown() override
     {
+        installFilePanels(nullptr);
         sidebar.reset();
         settle();
         UiFixture::TearDown();
@@ -238,8 +259,9 @@ TEST_F(DeviceSidebarTest, NamesWithLineBreaksOrTabsShowOnOneLineAtTheNarrowestWi
         std::string stored;
         QString shown; // before any shortening
     };
-    const Case cases[] = { { "Studio\nMonitor", "Studio Monitor" }, { "Tab\tDesk", "Tab Desk" },
-        { "Mix\r\nB", "Mix  B" }, { "一个很长的名字\n第二行也很长的名字", "一个很长的名字 第二行也很长的名字" } };
+    const Case cases[]
+        = { { "Studio\nMonitor", "Studio Monitor" }, { "Tab\tDesk", "Tab Desk" }, { "Mix\r\nB", "Mix  B" },
+              { "一个很长的名字\n第二行也很长的名字", "一个很长的名字 第二行也很长的名字" } };
     auto& s = started();
     auto& bar = sidebarOf(s);
     bar.resize(200, 620);
@@ -250,7 +272,8 @@ TEST_F(DeviceSidebarTest, NamesWithLineBreaksOrTabsShowOnOneLineAtTheNarrowestWi
         s.rename(row->id(), c.stored);
         settle();
         const QString shown = row->shownName();
-        EXPECT_EQ(shown, row->nameLabel()->fontMetrics().elidedText(c.shown, Qt::ElideRight, row->nameLabel()->width()))
+        EXPECT_EQ(shown,
+            row->nameLabel()->fontMetrics().elidedText(c.shown, Qt::ElideRight, row->nameLabel()->width()))
             << c.stored;
         // A short name keeps all of it, the tab included as a blank.
         if (row->nameLabel()->fontMetrics().horizontalAdvance(c.shown) <= row->nameLabel()->width()) {
@@ -312,4 +335,49 @@ TEST_F(DeviceSidebarTest, MeterTicksMoveTheLevelBarsAndBuildNoWidget)
         EXPECT_FLOAT_EQ(row->meter()->value(), *std::max_element(levels.begin(), levels.end()));
     }
     menu->close();
+}
+
+// What a scene operation came to shows under the sidebar's header, where the scenes menu is: a
+// failed import or export above all. It goes after a while or with a click, and the same outcome
+// shows again the next time.
+TEST_F(DeviceSidebarTest, TheOutcomeOfASceneOperationShowsUnderTheHeaderForAWhile)
+{
+    auto panels = std::make_shared<ScriptedFilePanels>();
+    installFilePanels(panels);
+    TempFolder folder("scenes");
+    auto& s = started();
+    auto& bar = sidebarOf(s);
+    PresetMessageLine* line = bar.presetMessage();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisible());
+
+    const auto notScenes = folder.path() / "notes.json";
+    ASSERT_TRUE(FileContents::write(notScenes, "{ not scenes"));
+    panels->answerOpen(notScenes);
+    chooseScene("导入预设…");
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), "导入失败：文件格式不对");
+    EXPECT_GT(line->y(), bar.presetMenu()->geometry().bottom());
+    EXPECT_LT(line->geometry().bottom(), bar.list()->y() + 1);
+    saveShot(bar, "sidebar-import-failed");
+
+    advance(PresetMessageLine::shownFor.count() - 0.5);
+    settle();
+    EXPECT_TRUE(line->isVisible());
+    advance(1);
+    settle();
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_FALSE(s.presetMessage());
+
+    // The same file again: told again; a click puts it away.
+    panels->answerOpen(notScenes);
+    chooseScene("导入预设…");
+    EXPECT_EQ(line->text(), "导入失败：文件格式不对");
+    click(line);
+    EXPECT_FALSE(line->isVisible());
+
+    panels->answerSave(folder.path() / "gone" / "scenes.json");
+    chooseScene("导出预设…");
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), "导出失败：文件或文件夹不存在");
 }

@@ -1,0 +1,35 @@
+#include "UI/Window/PresetMessageLine.h"
+
+#include "Model/RouterStore.h"
+#include "UI/Style/Fonts.h"
+#include "UI/Style/Theme.h"
+
+#include <QMouseEvent>
+
+PresetMessageLine::PresetMessageLine(RouterStore& store, QWidget* parent)
+    : StyledLabel({}, Fonts::system(10), Theme::textDim(), parent)
+    , store_(store)
+{
+    // A file name may be longer than the sidebar is wide.
+    setWordWrap(true);
+    setContentsMargins(14, 0, 14, 8);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    connect(&store_, &RouterStore::presetMessageChanged, this, &PresetMessageLine::refresh);
+    refresh();
+}
+
+void PresetMessageLine::refresh()
+{
+    const auto& message = store_.presetMessage();
+    setText(message ? QString::fromStdString(*message) : QString());
+    setVisible(message.has_value());
+    hide_.reset();
+    if (message)
+        hide_ = store_.clock().after(shownFor, [this] { store_.setPresetMessage(std::nullopt); });
+}
+
+void PresetMessageLine::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    store_.setPresetMessage(std::nullopt);
+}

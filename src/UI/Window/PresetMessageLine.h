@@ -1,0 +1,29 @@
+// The outcome of the last scene operation (saved, switched, exported, imported, or why it failed),
+// as a short line under the sidebar's header, next to the scenes menu that set it off. It shows for
+// a few seconds or until clicked, and then clears the store's message, so the same outcome shows
+// again the next time.
+#pragma once
+
+#include "Model/StoreClock.h"
+#include "UI/Controls/StyledLabel.h"
+
+#include <memory>
+
+class RouterStore;
+
+class PresetMessageLine : public StyledLabel {
+    Q_OBJECT
+public:
+    static constexpr StoreClock::Seconds shownFor { 6.0 };
+
+    explicit PresetMessageLine(RouterStore& store, QWidget* parent = nullptr);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void refresh();
+
+    RouterStore& store_;
+    std::unique_ptr<StoreClock::Timer> hide_;
+};
