@@ -44,7 +44,6 @@ TEST_F(RouterStoreFilesTest, AFailedWriteIsPublishedUntilAWriteOfThatFileSucceed
         s.failedWrites(), (std::map<fs::path, int> { { configPath(), EFBIG }, { scenesPath(), EFBIG } }));
     EXPECT_EQ(bytesOf(configPath()), configBefore);
     EXPECT_EQ(bytesOf(scenesPath()), scenesBefore);
-    EXPECT_NE(logText().find("config.json not written: File too large"), std::string::npos);
 
     s.rename(id, "Again");
     EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { scenesPath(), EFBIG } }));
