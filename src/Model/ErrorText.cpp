@@ -23,6 +23,8 @@ std::string cause(int error)
         return "文件或文件夹不存在";
     case ENOTDIR:
         return "路径中有一项不是文件夹";
+    case EEXIST:
+        return "已有同名文件";
     case EISDIR:
         return "那里是一个文件夹";
     case EINVAL:

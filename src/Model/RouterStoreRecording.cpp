@@ -113,7 +113,12 @@ void RouterStore::toggleRecording(const Uuid& id)
         } catch (const std::system_error& error) {
             if (error.code() == std::errc::file_exists && attempt < maxNamesPerSecond)
                 continue;
-            setRecordingMessage(std::string("录音失败：") + error.what());
+            // The interface speaks Chinese; the system's own text for the cause is English.
+            setRecordingMessage(error.code().category() == std::generic_category()
+                        || error.code().category() == std::system_category()
+                    ? "录音失败：没能创建录音文件 " + name + "（" + ErrorText::cause(error.code().value())
+                        + "）"
+                    : std::string("录音失败：") + error.what());
             return;
         } catch (const std::exception& error) {
             setRecordingMessage(std::string("录音失败：") + error.what());

@@ -393,7 +393,10 @@ TEST_F(RouterStoreRecordingTest, AStartOnAFullDiskLeavesNoFile)
         FileSizeLimit full(20);
         store->toggleRecording(id);
     }
-    EXPECT_TRUE(store->recordingMessage().value_or("").starts_with("录音失败："));
+    // Named, with its cause in the interface's language.
+    const auto message = store->recordingMessage().value_or("");
+    EXPECT_TRUE(message.starts_with("录音失败：没能创建录音文件 Tavrine ")) << message;
+    EXPECT_TRUE(message.ends_with(".wav（文件超过了大小上限）")) << message;
     EXPECT_FALSE(store->recording());
     EXPECT_TRUE(fs::is_empty(folder()));
 }

@@ -254,8 +254,8 @@ TEST_F(ContentViewTest, ASceneWhoseDevicesRepeatOneIdShowsARowForEach)
 {
     const std::string device = "{\"id\":\"0F0F0F0F-1111-4222-8333-444455556666\",\"name\":\"D\"}";
     writeAppSupportFile("scenes.json",
-        "[{\"id\":\"" + Uuid::random().string() + "\",\"name\":\"S\",\"createdAt\":0,\"devices\":["
-            + device + "," + device + "," + device + "]}]");
+        "[{\"id\":\"" + Uuid::random().string() + "\",\"name\":\"S\",\"createdAt\":0,\"devices\":[" + device
+            + "," + device + "," + device + "]}]");
     auto& s = makeStore(observedEngines(calls));
     s.start();
     auto& v = viewOf(s);
