@@ -23,6 +23,8 @@ size_t QtAlerts::runModal(const AlertRequest& alert)
     if (buttons.empty())
         buttons.push_back(box.addButton(QMessageBox::Ok));
     box.setDefaultButton(buttons.front());
+    // Qt finds no escape among buttons of the alert's own role; the last one changes nothing.
+    box.setEscapeButton(buttons.back());
     box.exec();
     // Without a window manager nobody gives the keyboard back to the window once the box is gone.
     if (QWidget* window = box.parentWidget())

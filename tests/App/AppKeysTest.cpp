@@ -266,3 +266,28 @@ TEST_F(AppKeysTest, KeysReachTheWindowOnceAFileDialogOrAnAlertCloses)
         EXPECT_EQ(quits, 1);
     }
 }
+
+// Escape gives an alert the answer that changes nothing, its last button, also when every button
+// is the alert's own.
+TEST_F(AppKeysTest, EscapeAnswersAnAlertWithItsLastButton)
+{
+    shown();
+    QtAlerts alerts([this]() -> QWidget* { return window.get(); });
+    bool escaped = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                return dialog && QGuiApplication::focusWindow() == dialog->windowHandle();
+            },
+            3000));
+        press(Qt::Key_Escape);
+        escaped = true;
+        // Still open: answer with the first button, so that the test goes on to say so.
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->buttons().constFirst()->click();
+    });
+    const size_t answer = alerts.runModal({ "Tavrine", "", { "安装", "重启", "以后再说" } });
+    ASSERT_TRUE(escaped);
+    EXPECT_EQ(answer, 2u);
+}
