@@ -1,6 +1,7 @@
 #include "App/MainWindow.h"
 
 #include "App/AppKeys.h"
+#include "App/DialogKeyboard.h"
 #include "App/MenuBarMenu.h"
 #include "Model/RouterStore.h"
 #include "UI/Window/ContentView.h"
@@ -24,6 +25,7 @@ MainWindow::MainWindow(RouterStore& store, std::function<void()> quit, QWidget* 
     quit_ = new QAction(QStringLiteral("退出 Tavrine"), this);
     connect(quit_, &QAction::triggered, this, quit);
     new AppKeys(open_, quit_, this);
+    new DialogKeyboard(this);
 
     appMenu_ = new MenuBarMenu(
         store, [this] { bringToFront(); }, std::move(quit), this);

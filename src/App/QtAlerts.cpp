@@ -26,9 +26,6 @@ size_t QtAlerts::runModal(const AlertRequest& alert)
     // Qt finds no escape among buttons of the alert's own role; the last one changes nothing.
     box.setEscapeButton(buttons.back());
     box.exec();
-    // Without a window manager nobody gives the keyboard back to the window once the box is gone.
-    if (QWidget* window = box.parentWidget())
-        window->activateWindow();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
             return i;

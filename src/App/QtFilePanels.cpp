@@ -14,13 +14,6 @@ QString filter(FileType type)
     return {};
 }
 
-// Without a window manager nobody gives the keyboard back to the window once the dialog is gone.
-void handKeyboardBack(QWidget* window)
-{
-    if (window)
-        window->activateWindow();
-}
-
 std::optional<std::filesystem::path> chosen(const QString& path)
 {
     if (path.isEmpty())
@@ -38,17 +31,12 @@ QtFilePanels::QtFilePanels(std::function<QWidget*()> window)
 std::optional<std::filesystem::path> QtFilePanels::runSavePanel(const SavePanelRequest& request)
 {
     const QString suggested = QDir::home().filePath(QString::fromStdString(request.suggestedName));
-    QWidget* parent = window_ ? window_() : nullptr;
-    const QString path = QFileDialog::getSaveFileName(parent, {}, suggested, filter(request.allowedType));
-    handKeyboardBack(parent);
-    return chosen(path);
+    return chosen(QFileDialog::getSaveFileName(
+        window_ ? window_() : nullptr, {}, suggested, filter(request.allowedType)));
 }
 
 std::optional<std::filesystem::path> QtFilePanels::runOpenPanel(const OpenPanelRequest& request)
 {
-    QWidget* parent = window_ ? window_() : nullptr;
-    const QString path
-        = QFileDialog::getOpenFileName(parent, {}, QDir::homePath(), filter(request.allowedType));
-    handKeyboardBack(parent);
-    return chosen(path);
+    return chosen(QFileDialog::getOpenFileName(
+        window_ ? window_() : nullptr, {}, QDir::homePath(), filter(request.allowedType)));
 }

@@ -329,8 +329,6 @@ private:
     void endRecordingOf(const Uuid& id);
     // Ends a recording whose file stopped growing (a full disk) as soon as the worker noted it.
     void endCutRecordings();
-    // Makes the recordings folder; the error of the step that failed.
-    std::error_code makeRecordingsFolder() const;
     void silenceMeters(const Uuid& id);
     void syncMonitors(const Uuid& id);
 

@@ -45,6 +45,19 @@ std::string playingTime(double seconds)
     return text;
 }
 
+std::filesystem::path recordingsPath()
+{
+    return AppPaths::home() / "Music" / "Tavrine";
+}
+
+// Makes the folder and those above it; the error of the step that failed.
+std::error_code makeFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return error;
+}
+
 // The rate of the device applications see; 48000 when it cannot be read.
 double deviceRate(ObjectID aggregate)
 {
@@ -59,15 +72,9 @@ double deviceRate(ObjectID aggregate)
 
 std::filesystem::path RouterStore::recordingsFolder() const
 {
-    makeRecordingsFolder(); // a start reports what failed
-    return AppPaths::home() / "Music" / "Tavrine";
-}
-
-std::error_code RouterStore::makeRecordingsFolder() const
-{
-    std::error_code error;
-    std::filesystem::create_directories(AppPaths::home() / "Music" / "Tavrine", error);
-    return error;
+    const auto folder = recordingsPath();
+    makeFolder(folder); // a start reports what failed
+    return folder;
 }
 
 void RouterStore::toggleRecording(const Uuid& id)
@@ -90,10 +97,10 @@ void RouterStore::toggleRecording(const Uuid& id)
         setRecordingMessage("需要混音模式才能录音");
         return;
     }
-    const auto folder = recordingsFolder();
+    const auto folder = recordingsPath();
     // Without its folder the file could only fail as missing; the folder's own cause is the one
     // the user can act on.
-    if (const auto error = makeRecordingsFolder()) {
+    if (const auto error = makeFolder(folder)) {
         setRecordingMessage("录音失败：没能创建录音文件夹 " + folder.string() + "（"
             + ErrorText::cause(error.value()) + "）");
         return;

@@ -264,8 +264,6 @@ void DeviceRow::confirmDelete()
         if (chosen == remove)
             store->deleteDevice(id);
     });
-    // Without a window manager nobody hands the keyboard back when the box goes away.
-    connect(box, &QDialog::finished, window(), [window = window()] { window->activateWindow(); });
     confirmation_ = box;
     box->open();
 }
