@@ -16,15 +16,6 @@
 using namespace MixerLimits;
 
 namespace {
-constexpr float maxGain = 1.5f;
-
-// Gains and the device volume live in [0, 1.5]; a value that is not a number counts as the top.
-float clampGain(double value)
-{
-    if (std::isnan(value) || value >= maxGain)
-        return maxGain;
-    return value < 0 ? 0.0f : float(value);
-}
 
 bool startsWith(const std::string& text, const std::string& start)
 {
@@ -38,6 +29,13 @@ void writeOutput(ObjectID object, const char (&selector)[5], uint32_t element, a
 }
 
 DeviceEngine::DeviceEngine() = default;
+
+float DeviceEngine::clampGain(double value)
+{
+    if (std::isnan(value) || value >= maxGain)
+        return maxGain;
+    return value < 0 ? 0.0f : float(value);
+}
 
 DeviceEngine::~DeviceEngine()
 {

@@ -44,6 +44,11 @@ public:
     std::map<Uuid, std::vector<float>> monitorLevels() override;
     DeliveryLevels deliveryLevels() override;
 
+    // A gain or device volume as the mixer plays it: within [0, maxGain]; a value that is not a
+    // number counts as the top.
+    static constexpr float maxGain = 1.5f;
+    static float clampGain(double value);
+
     // Feeds pair 0 of the mix to a new recording; passes the recorder's error on (and then holds
     // no recorder).
     void startRecording(const std::filesystem::path& url, double sampleRate,

@@ -2,6 +2,7 @@
 #include "Model/RouterStore.h"
 
 #include "Audio/AudioSystem.h"
+#include "Audio/DeviceEngine.h"
 #include "Audio/MixerCallback.h"
 #include "Model/MonitorVolume.h"
 
@@ -173,6 +174,7 @@ double RouterStore::sourceGain(const Uuid& id, const std::string& key) const
     const auto cfg = config(id);
     if (!cfg)
         return 1.0;
+    // As the mixer plays it: a hand-edited file may hold any number.
     auto gain = cfg->sourceGains.find(key);
-    return gain == cfg->sourceGains.end() ? 1.0 : gain->second;
+    return gain == cfg->sourceGains.end() ? 1.0 : DeviceEngine::clampGain(gain->second);
 }

@@ -207,8 +207,9 @@ TEST_F(SourcesColumnTest, AddSourceMenuWithOnePairTogglesTheSourceOnTheDevice)
     auto& s = started();
     show(s);
     QMenu* menu = open(area().addSourceButton());
-    EXPECT_EQ(titles(menu), (QStringList { "# 应用程序", "Chatter ▶", "Tunes ▶", "Notepad", "Built-in Microphone",
-                                "USB Audio Interface", "# 系统", "整个系统（Pass-Thru）", "# 输入设备", "麦克风 / 声卡输入" }));
+    EXPECT_EQ(titles(menu),
+        (QStringList { "# 应用程序", "Chatter ▶", "Tunes ▶", "Notepad", "Built-in Microphone",
+            "USB Audio Interface", "# 系统", "整个系统（Pass-Thru）", "# 输入设备", "麦克风 / 声卡输入" }));
     EXPECT_EQ(action(menu, "麦克风 / 声卡输入")->isEnabled(), false);
     EXPECT_EQ(pick(menu, "Tunes ▶"), nullptr); // a plain entry, no submenu
     EXPECT_EQ(cfg().sources, std::vector<std::string> { tunes });
@@ -274,6 +275,28 @@ TEST_F(SourcesColumnTest, AddSourceMenuEdgeCases)
     QStringList list;
     for (const auto& item : items)
         list << item.title;
-    EXPECT_EQ(list, (QStringList { "应用程序", "没有检测到 App", "系统", "整个系统（Pass-Thru）", "输入设备",
-                        "需要 BlackHole 混音路径，当前不可用" }));
+    EXPECT_EQ(list,
+        (QStringList { "应用程序", "没有检测到 App", "系统", "整个系统（Pass-Thru）", "输入设备",
+            "需要 BlackHole 混音路径，当前不可用" }));
+}
+
+// A hand-edited gain below zero shows as the mixer plays it, silent, whatever number the file holds.
+TEST_F(SourcesColumnTest, GainsBelowZeroInTheFileShowAsTheMixerPlaysThem)
+{
+    const std::pair<const char*, QString> cases[] = { { "0.5", "50%" }, { "-3", "0%" }, { "-1e308", "0%" } };
+    for (const auto& [stored, shown] : cases) {
+        SCOPED_TRACE(stored);
+        canvas.reset();
+        store.reset();
+        forgetFiles();
+        writeAppSupportFile("config.json",
+            R"([{"name":"P","sources":[")" + tunes + R"("],"sourceGains":{")" + tunes + R"(":)" + stored
+                + "}}]");
+        auto& s = makeStore(observedEngines(calls));
+        s.start();
+        show(s);
+        SourceCard* card = column().card(tunes);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->volumeRow()->percentText(), shown);
+    }
 }
