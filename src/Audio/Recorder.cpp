@@ -1,5 +1,6 @@
 #include "Audio/Recorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <system_error>
@@ -29,6 +30,10 @@ void Recorder::start(const std::filesystem::path& url, double sampleRate, WavWri
     file_ = WavWriter::create(url, uint32_t(std::lround(sampleRate)), 2, dataLimit_, existing);
     url_ = url;
     sampleRate_ = double(std::lround(sampleRate));
+    // Half a second, plus at most one chunk written before the header follows: under a second at
+    // every usual rate.
+    headerStep_ = std::max<int64_t>(1, std::lround(sampleRate) / 2);
+    statedFrames_ = 0;
     framesWritten_.store(0, std::memory_order_relaxed);
     failure_.store(0, std::memory_order_relaxed);
     timer_ = std::make_unique<RepeatingWorker>(queueLabel, drainInterval, [this] { drain(); });
@@ -64,6 +69,10 @@ void Recorder::drain()
             pcm_[size_t(i)] = WavWriter::pcm16(scratch_[size_t(i)]);
         const int64_t written = file_->write(pcm_.get(), frames);
         framesWritten_.fetch_add(written, std::memory_order_relaxed);
+        // A header that cannot be updated now is tried again after the next chunk; the stop
+        // writes the exact sizes in any case.
+        if (file_->framesWritten() - statedFrames_ >= headerStep_ && file_->syncHeader())
+            statedFrames_ = file_->framesWritten();
         if (written < frames) {
             failure_.store(file_->error() ? file_->error() : EFBIG, std::memory_order_relaxed);
             break;

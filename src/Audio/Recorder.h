@@ -1,7 +1,9 @@
 // Records interleaved stereo audio to a 16-bit WAV file. A device callback writes into `ring`;
 // a worker drains the ring to the file every 50 ms, so the real-time side only takes the ring's
-// short lock and never touches the file. When a write fails (a full disk) the file stops there:
-// the worker only notes why, in an atomic, and drops what follows; the owner asks and tells.
+// short lock and never touches the file. The worker also keeps the file's header less than a
+// second behind its samples, so that a recording whose process is killed still plays. When a
+// write fails (a full disk) the file stops there: the worker only notes why, in an atomic, and
+// drops what follows; the owner asks and tells.
 #pragma once
 
 #include <atomic>
@@ -63,5 +65,7 @@ private:
     std::atomic<int64_t> framesWritten_ { 0 };
     std::atomic<int> failure_ { 0 };
     double sampleRate_ = 0; // set by start, while no worker runs
+    int64_t headerStep_ = 0; // frames the header may fall behind before it is brought up to date
+    int64_t statedFrames_ = 0; // frames the header states
     const uint64_t dataLimit_;
 };

@@ -127,13 +127,23 @@ int64_t WavWriter::write(const int16_t* samples, int64_t frames)
     return frames;
 }
 
+bool WavWriter::syncHeader()
+{
+    if (fd_ < 0)
+        return false;
+    // The rest of the header was written by create and never changes. Each size is one small
+    // write within the file's first bytes, which needs no room that the file does not have.
+    const auto h = header(sampleRate_, uint16_t(channels_), uint32_t(dataBytes_));
+    constexpr size_t riffSizeAt = 4, dataSizeAt = 40;
+    return writeAll(fd_, &h[dataSizeAt], 4, dataSizeAt) && writeAll(fd_, &h[riffSizeAt], 4, riffSizeAt);
+}
+
 bool WavWriter::close()
 {
     if (fd_ < 0)
         return true;
-    const auto h = header(sampleRate_, uint16_t(channels_), uint32_t(dataBytes_));
     bool ok = ::ftruncate(fd_, off_t(headerSize + dataBytes_)) == 0;
-    ok = writeAll(fd_, h.data(), h.size(), 0) && ok;
+    ok = syncHeader() && ok;
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
     return ok;

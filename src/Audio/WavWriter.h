@@ -1,6 +1,7 @@
 // A 16-bit PCM RIFF/WAVE file: a fixed 44-byte header followed by interleaved little-endian
 // samples. Every write lands right after the last whole frame, so a failed or short write never
 // shifts later frames, and the data never grows past what the header's 32-bit sizes can state.
+// The header's sizes are final once closed; syncHeader() brings them up to date before that.
 #pragma once
 
 #include <array>
@@ -42,6 +43,10 @@ public:
     int64_t write(const int16_t* samples, int64_t frames);
     // The errno of the last failed write; 0 when none failed.
     int error() const { return error_; }
+    // States the frames written so far in the header, so that a file whose writer never closes it
+    // (the process was killed) plays them. Only the two sizes are rewritten, in place; false when
+    // that failed, which loses no frame and leaves error() alone.
+    bool syncHeader();
     // Writes the final header and drops anything past the last whole frame; false on failure.
     bool close();
 

@@ -11,11 +11,17 @@
 #include "MixerTestRig.h"
 #include "StereoWav.h"
 #include "TestEnvironment.h"
+#include "WavReader.h"
+#include "support/ChildFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <fstream>
+#include <thread>
 
 using namespace MixerTestRig;
 
@@ -375,6 +381,64 @@ TEST_F(DeviceEngineTest, RecordingTakesPairZeroUntilStopped)
     engine.stop();
     EXPECT_FALSE(engine.hasRecorder());
     EXPECT_GT(std::filesystem::file_size(std::filesystem::temp_directory_path() / "second.wav"), 44u);
+}
+
+// A process killed while it records (a crash, the out-of-memory killer, a logout) never completes
+// its file; the header has followed the samples all along, so the file plays up to about its last
+// second.
+TEST_F(DeviceEngineTest, ARecordingKilledPartWayPlaysUpToItsLastSecond)
+{
+    const TempFolder folder("killed-recording");
+    const ChildFolder child(folder.path());
+    const auto file = ChildFolder::path() / "killed.wav";
+    constexpr uint32_t rate = 48000, frameBytes = 4;
+    EXPECT_EXIT(
+        {
+            engine.setDeviceVolume(0.5);
+            startTunes();
+            engine.startRecording(file, rate);
+            // Three seconds of the mix, a quarter at a time, each on disk before the next (the
+            // ring holds two seconds); the first cycle may come before the recording.
+            for (uint32_t quarter = 1; quarter <= 12; ++quarter) {
+                machine->stepSeconds(0.25);
+                const uintmax_t wanted = WavWriter::headerSize
+                    + uintmax_t(quarter * rate / 4 - machine->bufferFrames()) * frameBytes;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                std::error_code ignored;
+                while (std::filesystem::file_size(file, ignored) < wanted || ignored) {
+                    if (std::chrono::steady_clock::now() > deadline)
+                        std::_Exit(1);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            }
+            std::raise(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(in), {} };
+    ASSERT_GE(bytes.size(), WavWriter::headerSize);
+    const uint64_t inFile = bytes.size() - WavWriter::headerSize;
+    const uint32_t stated = wavLe(bytes, 40, 4);
+    EXPECT_EQ(wavLe(bytes, 4, 4), stated + 36);
+    EXPECT_LE(stated, inFile);
+    EXPECT_LE(inFile - stated, rate * frameBytes) << "the header is at most a second behind";
+    ASSERT_GE(stated, 2 * rate * frameBytes);
+
+    // A player reads what the header states: whole frames of the tone.
+    const auto played = folder.path() / "played.wav";
+    std::filesystem::copy_file(file, played);
+    std::filesystem::resize_file(played, WavWriter::headerSize + stated);
+    const auto wav = readWav(played);
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->channels, 2);
+    EXPECT_EQ(wav->bitsPerSample, 16);
+    EXPECT_EQ(wav->sampleRate, rate);
+    EXPECT_EQ(wav->frames(), stated / frameBytes);
+    int16_t lastSecondPeak = 0;
+    for (size_t i = wav->samples.size() - rate * 2; i < wav->samples.size(); ++i)
+        lastSecondPeak = std::max<int16_t>(lastSecondPeak, int16_t(std::abs(wav->samples[i])));
+    EXPECT_NEAR(lastSecondPeak / 32767.0, toneAmplitude * 0.5 * 1.412, 3e-3);
 }
 
 TEST_F(DeviceEngineTest, RecordingRefusedAnExistingFileLeavesItAndNoRecorder)

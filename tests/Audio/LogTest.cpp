@@ -1,6 +1,7 @@
 #include "Audio/AppPaths.h"
 #include "Audio/Log.h"
 
+#include "support/ChildFolder.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
@@ -49,33 +50,11 @@ protected:
     ScopedEnv homeEnv_ { "HOME", home_.c_str() };
 };
 
-// A death-test child re-runs its test from the start in a process of its own (so that its log
-// writer starts afresh) with a private HOME of its own; this sends the child's lines to the
-// parent's home. The parent names its home for this one test: a child keeps the value it inherited,
-// and the next test in the parent sets its own.
-class ChildLogsHere {
-public:
-    explicit ChildLogsHere(const fs::path& home)
-        : style_(GTEST_FLAG_GET(death_test_style))
-    {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        setenv(variable, home.c_str(), 0);
-    }
-    ~ChildLogsHere()
-    {
-        unsetenv(variable);
-        GTEST_FLAG_SET(death_test_style, style_);
-    }
-    ChildLogsHere(const ChildLogsHere&) = delete;
-    ChildLogsHere& operator=(const ChildLogsHere&) = delete;
-
-    // In the child: log where the parent reads.
-    static void enter() { setenv("HOME", std::getenv(variable), 1); }
-
-private:
-    static constexpr const char* variable = "TAVRINE_LOG_TEST_HOME";
-    std::string style_;
-};
+// A death-test child logs where the parent reads: into the parent's home.
+void logInParentsHome()
+{
+    setenv("HOME", ChildFolder::path().c_str(), 1);
+}
 
 // "[YYYY-MM-DDTHH:MM:SSZ] message" -> message
 std::string messageOf(const std::string& line)
@@ -188,10 +167,10 @@ TEST_F(LogTest, UncreatableFolderLosesLinesQuietly)
 
 TEST_F(LogTest, QueuedLinesAreWrittenWhenTheProcessExits)
 {
-    const ChildLogsHere child(home_);
+    const ChildFolder child(home_);
     EXPECT_EXIT(
         {
-            ChildLogsHere::enter();
+            logInParentsHome();
             for (int n = 0; n < 2000; ++n)
                 Log::write("line " + std::to_string(n));
             std::exit(0);
@@ -204,10 +183,10 @@ TEST_F(LogTest, QueuedLinesAreWrittenWhenTheProcessExits)
 
 TEST_F(LogTest, LinesFromStaticDestructorsAfterTheWriterStoppedAreStillWritten)
 {
-    const ChildLogsHere child(home_);
+    const ChildFolder child(home_);
     EXPECT_EXIT(
         {
-            ChildLogsHere::enter();
+            logInParentsHome();
             struct LogsWhenDestroyed {
                 ~LogsWhenDestroyed() { Log::write("from a static destructor"); }
             };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -97,6 +98,33 @@ TEST(Recorder, OneSecondFromACallbackThreadBecomesFortyEightThousandFrames)
     EXPECT_EQ(wav->frames(), 48000u);
     EXPECT_EQ(wav->samples, expectedSamples(0, 48000));
     EXPECT_EQ(recorder.stop(), std::nullopt);
+}
+
+// While the file grows its header follows, at most a second behind, so that a process killed
+// mid-recording leaves a file that plays; the stop states the exact size.
+TEST(Recorder, TheHeaderFollowsTheFileWhileItGrows)
+{
+    Recorder recorder;
+    const fs::path path = recordingPath("growing.wav");
+    recorder.start(path, 48000);
+    for (int quarter = 1; quarter <= 8; ++quarter) {
+        feed(recorder, (quarter - 1) * 12000, 12000);
+        ASSERT_TRUE(drainedAtLeast(recorder, quarter * 12000));
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(in), {} };
+        ASSERT_GE(bytes.size(), WavWriter::headerSize);
+        const uint64_t written = bytes.size() - WavWriter::headerSize;
+        const uint32_t stated = wavLe(bytes, 40, 4);
+        SCOPED_TRACE(quarter);
+        EXPECT_EQ(wavLe(bytes, 4, 4), stated + 36);
+        EXPECT_EQ(stated % 4, 0u);
+        EXPECT_LE(stated, written);
+        EXPECT_LE(written - stated, 48000u * 4);
+    }
+    EXPECT_EQ(recorder.stop(), path);
+    const auto wav = readWav(path);
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->samples, expectedSamples(0, 96000));
 }
 
 TEST(Recorder, StopRightAfterStartWritesWhatTheRingHeld)

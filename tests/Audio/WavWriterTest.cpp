@@ -68,6 +68,34 @@ TEST(WavWriter, WrittenFramesReadBackWithAMatchingHeader)
     EXPECT_EQ(wav->samples, numberedFrames(0, 500));
 }
 
+// The header can state the frames so far while the file stays open, so that a file whose writer
+// never closes it still plays; a header that cannot be written changes nothing else.
+TEST(WavWriter, TheHeaderStatesTheFramesSoFarWithoutClosing)
+{
+    const fs::path path = scratchFile("open.wav");
+    auto writer = WavWriter::create(path, 48000, 2);
+    const auto frames = numberedFrames(0, 500);
+    ASSERT_EQ(writer->write(frames.data(), 300), 300);
+    EXPECT_TRUE(writer->syncHeader());
+    auto wav = readWav(path);
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->samples, numberedFrames(0, 300));
+
+    {
+        FileSizeLimit full(2); // not even the header's sizes can be written
+        EXPECT_FALSE(writer->syncHeader());
+    }
+    EXPECT_EQ(writer->error(), 0) << "no frame was lost";
+    EXPECT_EQ(writer->framesWritten(), 300);
+    ASSERT_EQ(writer->write(frames.data() + 600, 200), 200);
+    EXPECT_TRUE(writer->syncHeader());
+    wav = readWav(path);
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->samples, numberedFrames(0, 500));
+    EXPECT_TRUE(writer->close());
+    EXPECT_EQ(readWav(path)->samples, numberedFrames(0, 500));
+}
+
 TEST(WavWriter, CreateFailsInAMissingFolder)
 {
     EXPECT_THROW(WavWriter::create(scratchFile("missing") / "x.wav", 48000, 2), std::system_error);
