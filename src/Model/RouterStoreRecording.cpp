@@ -58,6 +58,19 @@ std::error_code makeFolder(const std::filesystem::path& folder)
     return error;
 }
 
+// Why a device whose engine does not run cannot be recorded: it would deliver nothing.
+std::string notRunning(DeviceStatus::Kind status, bool enabled)
+{
+    switch (status) {
+    case DeviceStatus::Kind::error:
+        return "设备出错，恢复运行后才能录音";
+    case DeviceStatus::Kind::starting:
+        return "设备正在启动，启动完成后才能录音";
+    default:
+        return enabled ? "设备没有运行，启动后才能录音" : "设备已关闭，打开后才能录音";
+    }
+}
+
 // The rate of the device applications see; 48000 when it cannot be read.
 double deviceRate(ObjectID aggregate)
 {
@@ -93,8 +106,16 @@ void RouterStore::toggleRecording(const Uuid& id)
     }
 
     auto* mixer = mixerEngine(id);
-    if (!mixer) {
+    const auto cfg = config(id);
+    if (!cfg || (engine(id) && !mixer)) {
         setRecordingMessage("需要混音模式才能录音");
+        return;
+    }
+    // A switched-off device keeps its stopped engine: a start there would only make an empty file.
+    const auto status = statuses_.find(id);
+    const auto kind = status == statuses_.end() ? DeviceStatus::Kind::off : status->second.kind();
+    if (!mixer || !mixer->isRunning() || kind != DeviceStatus::Kind::running) {
+        setRecordingMessage(notRunning(kind, cfg->enabled));
         return;
     }
     const auto folder = recordingsPath();

@@ -65,11 +65,23 @@ public:
     }
 };
 
-RouterStore::EngineFactory unpublishedEngines()
+// A mixer engine whose device for applications shows under another name, so that the store soon
+// finds the device's own missing.
+class MisnamedEngine : public DeviceEngine {
+public:
+    StartResult start(const std::string& deviceName, const std::string& seed, const std::string& clock,
+        const std::string& sink, const std::vector<PairSpec>& pairs, const std::vector<SourceSpec>& sources,
+        bool mute, const std::map<std::string, double>& gains) override
+    {
+        return DeviceEngine::start(deviceName + " elsewhere", seed, clock, sink, pairs, sources, mute, gains);
+    }
+};
+
+template <typename Mixer> RouterStore::EngineFactory mixerEngines()
 {
     return [](RouterStore::EngineKind kind) -> std::unique_ptr<AudioEngineProtocol> {
         if (kind == RouterStore::EngineKind::mixer)
-            return std::make_unique<UnpublishedEngine>();
+            return std::make_unique<Mixer>();
         return std::make_unique<TapEngine>();
     };
 }
@@ -87,11 +99,12 @@ protected:
     }
 
     // A started store running these devices; the id of the first.
-    Uuid started(std::vector<VirtualDeviceConfig> configs, RouterStore::EngineFactory factory = {})
+    Uuid started(std::vector<VirtualDeviceConfig> configs, RouterStore::EngineFactory factory = {},
+        std::vector<std::string> arguments = { "tavrine" })
     {
         writeAppSupportFile("config.json", "[]");
         EXPECT_TRUE(ModelFiles::saveConfigs(appSupport() / "config.json", configs));
-        makeStore(std::move(factory)).start();
+        makeStore(std::move(factory), std::move(arguments)).start();
         return configs.front().id;
     }
 
@@ -175,6 +188,35 @@ TEST_F(RouterStoreRecordingTest, StartsThatCannotRecordSayWhyAndChangeNothingEls
                 return started({ routing("Rec") });
             },
             "录音失败：没能创建录音文件夹 ", "/Music/Tavrine（路径中有一项不是文件夹）" },
+        // A device that does not run delivers nothing to record.
+        { "a switched-off device",
+            [this] {
+                const Uuid id = started({ routing("Rec") });
+                store->toggleEnabled(id);
+                return id;
+            },
+            "设备已关闭，打开后才能录音" },
+        { "a device not started yet",
+            [this] {
+                return started({ routing("Rec") }, {}, { "tavrine", "--no-autostart" });
+            },
+            "设备没有运行，启动后才能录音" },
+        { "a device in error",
+            [this] {
+                auto device = routing("Rec");
+                device.clockDeviceUID = "NoSuchClock";
+                return started({ device });
+            },
+            "设备出错，恢复运行后才能录音" },
+        { "a device whose device for applications went missing",
+            [this] {
+                const Uuid id = started({ routing("Rec") }, mixerEngines<MisnamedEngine>());
+                for (int refresh = 0; refresh < 3; ++refresh)
+                    advance(2);
+                EXPECT_EQ(store->statuses().at(id).label(), "启动中…");
+                return id;
+            },
+            "设备正在启动，启动完成后才能录音" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,6 +231,7 @@ TEST_F(RouterStoreRecordingTest, StartsThatCannotRecordSayWhyAndChangeNothingEls
         EXPECT_FALSE(store->recording());
         EXPECT_FALSE(store->recordingStartedAt());
         EXPECT_FALSE(store->lastRecordingURL());
+        EXPECT_TRUE(!fs::exists(folder()) || fs::is_empty(folder())) << "no file";
 
         // No recording was left behind to be reported later.
         const auto message = store->recordingMessage();
@@ -203,13 +246,11 @@ TEST_F(RouterStoreRecordingTest, SampleRateIsTheDevicesOwnOr48000)
     struct Case {
         const char* name;
         bool published; // the engine reports the device applications see
-        bool switchedOff;
         uint32_t rate;
     };
     const Case cases[] = {
-        { "the rate of the device applications see", true, false, 44100 },
-        { "no such device (aggregate id 0)", false, false, 48000 },
-        { "a switched-off device, whose runtime is gone", true, true, 48000 },
+        { "the rate of the device applications see", true, 44100 },
+        { "no such device (aggregate id 0)", false, 48000 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,12 +261,10 @@ TEST_F(RouterStoreRecordingTest, SampleRateIsTheDevicesOwnOr48000)
             if (d.uid == "BlackHole2ch_UID")
                 d.nominalRate = 44100;
         useMachine(profile);
-        const Uuid id
-            = started({ routing("Rec") }, c.published ? RouterStore::EngineFactory {} : unpublishedEngines());
+        const Uuid id = started({ routing("Rec") },
+            c.published ? RouterStore::EngineFactory {} : mixerEngines<UnpublishedEngine>());
         ASSERT_TRUE(store->runtimes().contains(id));
         EXPECT_EQ(store->runtimes().at(id).aggregateID != 0, c.published);
-        if (c.switchedOff)
-            store->toggleEnabled(id);
 
         record(id, 4);
         store->toggleRecording(id);

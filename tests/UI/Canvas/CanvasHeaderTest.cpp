@@ -2,6 +2,7 @@
 // switch, recording from the record button with its popover, and the running time.
 #include "UI/DeviceCanvasFixture.h"
 
+#include "Audio/WavWriter.h"
 #include "Model/EditedText.h"
 #include "UI/Canvas/CanvasHeader.h"
 #include "UI/Canvas/RecordingPopover.h"
@@ -45,6 +46,23 @@ protected:
     }
 
     QString shownTime() const { return canvas->header()->recordButton()->text(); }
+
+    // A press on the record button that is refused: the popover says why and nothing records; a
+    // click outside closes it and clears the message.
+    void pressRefused(const QString& message)
+    {
+        clickRecord();
+        RecordingPopover* popover = header().recordingPopover();
+        ASSERT_TRUE(popover);
+        EXPECT_TRUE(popover->isVisible());
+        EXPECT_EQ(popover->message(), message);
+        EXPECT_FALSE(store->recording());
+        EXPECT_EQ(header().recordButton()->symbol(), "record.circle");
+        EXPECT_EQ(shownTime(), "");
+        clickOutside(popover);
+        EXPECT_FALSE(header().recordingPopover());
+        EXPECT_FALSE(store->recordingMessage());
+    }
 };
 
 TEST_F(CanvasHeaderTest, RenameButtonShowsTheFocusedFieldAndReturnWithTheSameTextRenamesNothing)
@@ -269,16 +287,7 @@ TEST_F(CanvasHeaderTest, ATapModeDeviceRefusesAndEveryPressOpensThePopoverAgain)
     ASSERT_FALSE(store->usesMixer(deviceID()));
     for (int press = 0; press < 2; ++press) {
         SCOPED_TRACE(press);
-        clickRecord();
-        RecordingPopover* popover = header().recordingPopover();
-        ASSERT_TRUE(popover);
-        EXPECT_TRUE(popover->isVisible());
-        EXPECT_EQ(popover->message(), "需要混音模式才能录音");
-        EXPECT_FALSE(store->recording());
-        EXPECT_EQ(shownTime(), "");
-        clickOutside(popover);
-        EXPECT_FALSE(header().recordingPopover());
-        EXPECT_FALSE(store->recordingMessage());
+        pressRefused("需要混音模式才能录音");
     }
 
     // A canvas that goes away leaves the message to the next one, which shows it.
@@ -288,6 +297,44 @@ TEST_F(CanvasHeaderTest, ATapModeDeviceRefusesAndEveryPressOpensThePopoverAgain)
     ASSERT_TRUE(header().recordingPopover());
     EXPECT_TRUE(header().recordingPopover()->isVisible());
     EXPECT_EQ(header().recordingPopover()->message(), "需要混音模式才能录音");
+}
+
+// A device switched off with the header's switch records nothing: the press says why and leaves no
+// file. Switched off while it records, the recording ends with its file saved.
+TEST_F(CanvasHeaderTest, ASwitchedOffDeviceRefusesToRecordAndSwitchingOffEndsARecording)
+{
+    showCanvas();
+    const fs::path folder = home / "Music" / "Tavrine";
+    const auto files = [&] {
+        std::error_code missing;
+        return std::distance(fs::directory_iterator(folder, missing), fs::directory_iterator());
+    };
+    QTest::mouseClick(header().enableSwitch(), Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(device().enabled);
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        pressRefused("设备已关闭，打开后才能录音");
+        EXPECT_EQ(files(), 0);
+    }
+
+    QTest::mouseClick(header().enableSwitch(), Qt::LeftButton);
+    settle();
+    clickRecord();
+    ASSERT_TRUE(store->recording());
+    ASSERT_TRUE(header().recordingPopover());
+    clickOutside(header().recordingPopover());
+    machine->stepSeconds(0.5);
+    QTest::mouseClick(header().enableSwitch(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(store->recording());
+    EXPECT_EQ(header().recordButton()->symbol(), "record.circle");
+    const std::string file = "Tavrine 20260301T090507.wav";
+    ASSERT_TRUE(header().recordingPopover());
+    EXPECT_TRUE(header().recordingPopover()->isVisible());
+    EXPECT_EQ(header().recordingPopover()->message().toStdString(), "已保存 " + file);
+    EXPECT_EQ(files(), 1);
+    EXPECT_GT(fs::file_size(folder / file), WavWriter::headerSize + 20000 * 4);
 }
 
 TEST_F(CanvasHeaderTest, AMessageForAHiddenOrMinimisedWindowWaitsUntilItIsShown)
