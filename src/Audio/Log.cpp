@@ -1,6 +1,7 @@
 #include "Audio/Log.h"
 
 #include "Audio/AppPaths.h"
+#include "Audio/LogFormat.h"
 #include "Platform/FileDescriptor.h"
 
 #include <condition_variable>
@@ -46,7 +47,9 @@ public:
             std::filesystem::create_directories(folder, ignored);
             file_ = folder / kFileName;
         }
-        const std::string text = "[" + timestamp() + "] " + line.message + "\n";
+        // Every line passes here: what a message carries (a name from a file, say) cannot run in a
+        // terminal that shows the log, nor start a line of its own.
+        const std::string text = "[" + timestamp() + "] " + LogFormat::escaped(line.message) + "\n";
         const int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0)
             return;

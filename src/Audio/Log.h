@@ -8,6 +8,8 @@
 namespace Log {
 
 // Queues "[<UTC time>] <message>\n" and returns at once; the time is taken when the line is written.
+// The message is written with its control characters escaped (LogFormat::escaped), so one call
+// makes one line.
 // Lines are written one at a time, whole, in call order. Never throws; every failure is dropped.
 void write(const std::string& message);
 

@@ -1,7 +1,9 @@
-// How values, lists and maps are written inside log lines.
+// How values, lists and maps are written inside log lines, and how a line's text is made safe to
+// show in a terminal.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,4 +15,11 @@ std::string decimal(float value);
 std::string list(const std::vector<std::string>& items);
 // ["key": value, ...] in the given order; [:] when empty.
 std::string map(const std::vector<std::pair<std::string, std::string>>& entries);
+
+enum class LineFeeds { escape, keep };
+// The text as a log file holds it, safe to read in a terminal: control characters (C0, DEL and
+// C1) become \u escapes ("\u001b"), bytes that are no part of valid UTF-8 become \x escapes
+// ("\xff"); every other character, Chinese included, stays as it is. Line feeds are kept only
+// where the log's own lines carry them.
+std::string escaped(std::string_view text, LineFeeds lineFeeds = LineFeeds::escape);
 }

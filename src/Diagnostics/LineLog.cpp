@@ -1,6 +1,7 @@
 #include "Diagnostics/LineLog.h"
 
 #include "Audio/AtomicFile.h"
+#include "Audio/LogFormat.h"
 #include "Diagnostics/ProbeText.h"
 
 LineLog::LineLog(std::filesystem::path path)
@@ -10,7 +11,8 @@ LineLog::LineLog(std::filesystem::path path)
 
 void LineLog::add(const std::string& line)
 {
-    lines_.push_back(line);
+    // Device names reach these lines too; the line breaks are the diagnostics' own.
+    lines_.push_back(LogFormat::escaped(line, LogFormat::LineFeeds::keep));
     AtomicFile::write(path_, text());
 }
 

@@ -1,7 +1,8 @@
 // The line log of the command-line diagnostics: every line is kept, and after each one the whole
 // list (joined with "\n", none after the last) replaces the log file atomically. The log usually
 // lives in a shared temporary folder, so the file is replaced, never written through a link
-// planted at its name. A failed write is ignored: the run goes on without its log.
+// planted at its name. A failed write is ignored: the run goes on without its log. Control
+// characters other than line feeds are written escaped, as in the program's log.
 #pragma once
 
 #include <filesystem>

@@ -106,17 +106,36 @@ TEST_F(LogTest, AppendsToAnExistingLogWithoutTruncating)
     EXPECT_EQ(messageOf(all[2]), "second");
 }
 
-TEST_F(LogTest, MessagesAreWrittenUnchanged)
+// Read in a terminal, the log must not run what a message carries (a device name with an escape
+// sequence, say): control characters and bytes that are no UTF-8 are written as escapes, so one
+// message is one line; every other text is written unchanged.
+TEST_F(LogTest, ControlCharactersAreWrittenEscapedAndOtherTextUnchanged)
 {
-    Log::write("");
-    Log::write("one\ntwo");
+    struct Case {
+        std::string message;
+        std::string written;
+    };
+    const Case cases[] = {
+        { "", "" },
+        { "hello 你好 ü € 😀 ~ \\u001b \"quoted\"", "hello 你好 ü € 😀 ~ \\u001b \"quoted\"" },
+        { "\x1b[31mRed\x1b[0m", "\\u001b[31mRed\\u001b[0m" },
+        { std::string("a\0b", 3), "a\\u0000b" },
+        { "one\ntwo\r\tthree", "one\\u000atwo\\u000d\\u0009three" },
+        { "\x01\x1f del\x7f", "\\u0001\\u001f del\\u007f" },
+        { "c1 \xc2\x9b[31m \xc2\x80 \xc2\xa0", "c1 \\u009b[31m \\u0080 \xc2\xa0" },
+        { "bad \xff\xfe, cut \xe4\xbd, overlong \xc0\xaf, surrogate \xed\xa0\x80, past \xf4\x90\x80\x80",
+            "bad \\xff\\xfe, cut \\xe4\\xbd, overlong \\xc0\\xaf, surrogate \\xed\\xa0\\x80, past "
+            "\\xf4\\x90\\x80\\x80" },
+        { "end cut \xe4\xbd", "end cut \\xe4\\xbd" },
+    };
+    for (const Case& c : cases)
+        Log::write(c.message);
     Log::flush();
     const auto all = lines();
-    ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(messageOf(all[0]), "");
+    ASSERT_EQ(all.size(), std::size(cases));
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(messageOf(all[i]), cases[i].written) << i;
     EXPECT_EQ(all[0].back(), ' '); // "] " then the line feed
-    EXPECT_EQ(messageOf(all[1]), "one");
-    EXPECT_EQ(all[2], "two"); // only the first physical line carries the time stamp
 }
 
 TEST_F(LogTest, LinesFromSeveralThreadsArriveWholeAndInOrder)

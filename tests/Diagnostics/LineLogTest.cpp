@@ -41,6 +41,18 @@ TEST(LineLog, FileHoldsEveryLineSoFarWithoutATrailingLineFeed)
     EXPECT_EQ(log.text(), contentOf(path));
 }
 
+// Device names reach the line logs too: their control characters are written escaped, while the
+// line breaks the diagnostics put in their own lines stay.
+TEST(LineLog, ControlCharactersAreWrittenEscapedAndLineBreaksKept)
+{
+    const fs::path path = freshFolder("controls") / "probe.log";
+    LineLog log(path);
+    log.add(std::string("sink=\x1b[31mRed\0 红 (uid\x7f)", 25));
+    log.add("\n### tap private=true");
+    EXPECT_EQ(contentOf(path), "sink=\\u001b[31mRed\\u0000 红 (uid\\u007f)\n\n### tap private=true");
+    EXPECT_EQ(log.text(), contentOf(path));
+}
+
 TEST(LineLog, ReplacesALinkPlantedAtItsNameInsteadOfWritingThroughIt)
 {
     const fs::path folder = freshFolder("link");

@@ -3,6 +3,7 @@
 #include "FakeEngine.h"
 #include "StoreFixture.h"
 
+#include "Model/ModelFiles.h"
 #include "Model/SourceKey.h"
 
 #include <QSignalSpy>
@@ -219,4 +220,23 @@ TEST_F(RouterStoreApplyTest, MetersArePublishedRoundedAndOnlyWhenChanged)
     advance(1.0 / 12.0);
     EXPECT_EQ(levels.count(), 2);
     EXPECT_FLOAT_EQ(s.levels().at(id)[0], 0.9f);
+}
+
+// A name is logged with every start; read in a terminal, the log must not run what a name carries.
+TEST_F(RouterStoreApplyTest, NamesReachTheLogWithTheirControlCharactersEscaped)
+{
+    auto c = routing({ tunes });
+    c.name = std::string("Null\0Name", 9); // as config.json can hold it, written \u0000
+    writeAppSupportFile("config.json", "[]");
+    ASSERT_TRUE(ModelFiles::saveConfigs(appSupport() / "config.json", { c }));
+    makeStore().start();
+    ASSERT_EQ(store->configs().at(0).name.size(), 9u);
+    store->rename(c.id, "\x1b[31mRed\x7f 红");
+
+    const std::string log = logText();
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
+    EXPECT_EQ(log.find('\0'), std::string::npos);
+    EXPECT_EQ(log.find('\x7f'), std::string::npos);
+    EXPECT_NE(log.find("apply(Null\\u0000Name)"), std::string::npos) << log;
+    EXPECT_NE(log.find("apply(\\u001b[31mRed\\u007f 红)"), std::string::npos) << log;
 }
