@@ -101,7 +101,11 @@ void RouterStore::importPresets()
         return;
     auto loaded = ModelFiles::loadPresets(*place);
     if (!loaded.ok()) {
-        publish(presetMessage_, std::optional<std::string>("导入失败：文件格式不对"),
+        // A file that could not be read says why; the format is wrong only for what was read.
+        const bool read = loaded.status == ModelFiles::Loaded<Preset>::Status::undecodable;
+        publish(presetMessage_,
+            std::optional(
+                "导入失败：" + (read ? std::string("文件格式不对") : ErrorText::cause(loaded.error))),
             &RouterStore::presetMessageChanged);
         return;
     }

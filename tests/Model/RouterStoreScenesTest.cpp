@@ -2,6 +2,9 @@
 // deleting, exporting and importing through scripted file panels, and "scenes.json" after each.
 #include "ScenesFixture.h"
 #include "support/FileSizeLimit.h"
+#include "support/UnprivilegedRun.h"
+
+#include "Model/ErrorText.h"
 
 namespace {
 
@@ -450,13 +453,57 @@ TEST_F(RouterStoreScenesTest, ImportThatIsCancelledOrUnreadableLosesNothing)
         EXPECT_EQ(s.presetMessage(), c.message);
         EXPECT_EQ(scenesFile().bytes, bytesBefore);
     }
-
-    // A place the panel gave that cannot be read fails the same way.
-    auto& s = startedWith(kept);
-    panels->answerOpen(outside.path() / "vanished.json");
-    s.importPresets();
-    EXPECT_EQ(s.presets(), kept);
-    EXPECT_EQ(s.presetMessage(), failed);
     for (const auto& request : panels->openRequests())
         EXPECT_EQ(request, OpenPanelRequest { FileType::json });
+}
+
+// A place the panel gave that cannot be read says why; the format is wrong only for what was read.
+TEST_F(RouterStoreScenesTest, ImportOfAFileThatCannotBeReadSaysWhy)
+{
+    namespace fs = std::filesystem;
+    const auto kept = std::vector<Preset> { scene("Kept", { device("Desk") }) };
+    const fs::path dir = outside.path();
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::create_directories(dir / "folder.json");
+    // Links lead by relative paths: the other user may not pass the folders above this one.
+    fs::create_symlink("folder.json", dir / "to-folder.json");
+    fs::create_symlink("loop-b.json", dir / "loop-a.json");
+    fs::create_symlink("loop-a.json", dir / "loop-b.json");
+    fs::create_symlink("/dev/null", dir / "to-null.json");
+    // A valid scene file that only its owner may read; its reader here is another user.
+    ASSERT_TRUE(FileContents::write(dir / "private.json", encoded({ scene("New") })));
+    fs::permissions(dir / "private.json", fs::perms::none);
+
+    struct Case {
+        const char* name;
+        fs::path place; // relative to the folder
+        int error;
+    };
+    const Case cases[] = {
+        { "no permission", "private.json", EACCES },
+        { "gone", "vanished.json", ENOENT },
+        { "a folder", "folder.json", EISDIR },
+        { "a link to a folder", "to-folder.json", EISDIR },
+        { "a loop of links", "loop-a.json", ELOOP },
+        { "a link to a device", "to-null.json", EINVAL },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& s = startedWith(kept);
+        const auto bytesBefore = scenesFile().bytes;
+        const auto outcome = UnprivilegedRun::text(dir, [&] {
+            panels->answerOpen(c.place);
+            s.importPresets();
+            return s.presetMessage().value_or("(none)") + (s.presets() == kept ? "" : " (scenes changed)");
+        });
+        EXPECT_EQ(outcome, "导入失败：" + ErrorText::cause(c.error));
+        EXPECT_EQ(scenesFile().bytes, bytesBefore);
+    }
+
+    // Its owner reads the same file.
+    auto& s = startedWith(kept);
+    fs::permissions(dir / "private.json", fs::perms::owner_read);
+    panels->answerOpen(dir / "private.json");
+    s.importPresets();
+    EXPECT_EQ(s.presetMessage(), "已导入 1 个场景");
 }
