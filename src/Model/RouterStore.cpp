@@ -209,7 +209,11 @@ void RouterStore::loadPresets()
     const auto file = appSupport_ / ModelFiles::scenesFileName;
     auto loaded = ModelFiles::loadPresets(file);
     if (loaded.ok()) {
+        // Scenes are deleted by id: two under one id (a hand-edited file) would go together.
+        const bool renewed = RepeatedIds::renewScenes(loaded.items);
         setPresets(std::move(loaded.items));
+        if (renewed)
+            persistPresets();
         return;
     }
     if (loaded.status != ModelFiles::Loaded<Preset>::Status::missing)

@@ -224,7 +224,7 @@ TEST_F(RouterStoreScenesTest, ApplyingWhileRecordingEndsTheRecordingWithItsFile)
 
 // ---- Deleting
 
-TEST_F(RouterStoreScenesTest, DeletingRemovesEverySceneWithThatId)
+TEST_F(RouterStoreScenesTest, DeletingRemovesTheSceneWithThatId)
 {
     const auto a = scene("A"), b = scene("B");
     auto twin = scene("B twin");
@@ -239,7 +239,8 @@ TEST_F(RouterStoreScenesTest, DeletingRemovesEverySceneWithThatId)
     const Case cases[] = {
         { "one scene", { a, b }, a.id, { "B" } },
         { "an unknown id", { a, b }, Uuid::random(), { "A", "B" } },
-        { "scenes sharing an id go together", { a, b, twin }, b.id, { "A" } },
+        // The file's second scene under that id got an id of its own when it was read.
+        { "scenes that share an id in the file go one at a time", { a, b, twin }, b.id, { "A", "B twin" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
