@@ -181,6 +181,41 @@ TEST_F(RouterStoreScenesTest, ApplyingReplacesTheDevicesAndRestartsTheAudio)
     EXPECT_EQ(s.presetMessage(), "已切换到「Kept」");
 }
 
+// A scene's devices hold their gains in the slider's range as config.json does: a hand-edited gain
+// is brought into it when scenes.json or an imported file is read, and so is played when the scene
+// is applied and written with the next write of either file.
+TEST_F(RouterStoreScenesTest, GainsOfAScenesDevicesAreBroughtIntoRangeWhenRead)
+{
+    const auto tooLoud = [](const std::string& name) {
+        auto json = nlohmann::json::parse(encoded({ scene(name, { device("Loud") }) }));
+        json[0]["devices"][0]["sourceGains"] = { { SourceKey::systemGlobal, 5 } };
+        return json.dump();
+    };
+    store.reset();
+    forgetFiles();
+    std::filesystem::create_directories(appSupport());
+    ASSERT_TRUE(FileContents::write(scenesPath(), tooLoud("Stored")));
+    calls = std::make_shared<EngineCalls>();
+    auto& s = makeStore(observedEngines(calls));
+    s.start();
+    const auto file = outside.path() / "in.json";
+    ASSERT_TRUE(FileContents::write(file, tooLoud("Imported")));
+    panels->answerOpen(file);
+    s.importPresets();
+
+    ASSERT_EQ(s.presets().size(), 2u);
+    const auto written = nlohmann::json::parse(scenesFile().bytes);
+    for (size_t i = 0; i < 2; ++i) {
+        const auto preset = s.presets()[i];
+        SCOPED_TRACE(preset.name);
+        EXPECT_EQ(preset.devices[0].sourceGains.at(SourceKey::systemGlobal), 1.0);
+        EXPECT_EQ(written[i]["devices"][0]["sourceGains"][SourceKey::systemGlobal], 1.0);
+        s.applyPreset(preset);
+        EXPECT_EQ(calls->startGains.at(SourceKey::systemGlobal), 1.0);
+        EXPECT_EQ(savedJson()[0]["sourceGains"][SourceKey::systemGlobal], 1.0);
+    }
+}
+
 TEST_F(RouterStoreScenesTest, ApplyingAnEmptySceneStopsEverythingAndSavesNoDevices)
 {
     auto& s = started();
