@@ -15,9 +15,9 @@ FileContents FileContents::read(const std::filesystem::path& path)
     case RegularFile::Status::ok:
         return { Status::ok, std::move(file.bytes) };
     case RegularFile::Status::missing:
-        return { Status::missing, {} };
+        return { Status::missing, {}, file.error };
     default:
-        return { Status::unreadable, {} };
+        return { Status::unreadable, {}, file.error };
     }
 }
 

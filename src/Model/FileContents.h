@@ -10,6 +10,7 @@ struct FileContents {
 
     Status status = Status::missing;
     std::string bytes; // the whole file when ok, else empty
+    int error = 0; // why it was not read (an errno; EISDIR or EINVAL for what is not a file), else 0
 
     // Reads everything or nothing: a read that fails half-way gives unreadable and no bytes, and so
     // does anything that is not a regular file (a folder, a device, a pipe).

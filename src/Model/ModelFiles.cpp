@@ -16,9 +16,9 @@ namespace {
         using Status = typename Loaded<Item>::Status;
         auto contents = FileContents::read(file);
         if (contents.status == FileContents::Status::missing)
-            return { Status::missing, {} };
+            return { Status::missing, {}, contents.error };
         if (contents.status == FileContents::Status::unreadable)
-            return { Status::unreadable, {} };
+            return { Status::unreadable, {}, contents.error };
         auto items = decode(contents.bytes);
         if (!items)
             return { Status::undecodable, {} };

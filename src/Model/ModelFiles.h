@@ -24,6 +24,7 @@ template <typename Item> struct Loaded {
     };
     Status status = Status::missing;
     std::vector<Item> items; // only when ok; a file is never half-read
+    int error = 0; // why a missing or unreadable file was not read (an errno), else 0
 
     bool ok() const { return status == Status::ok; }
 };

@@ -3,8 +3,8 @@
 
 #include "Model/MonitorVolume.h"
 #include "Model/ReferenceDate.h"
+#include "Model/UnitGain.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -172,8 +172,9 @@ std::map<std::string, double> readGains(const json& value, const std::string& wh
     if (!value.is_object())
         fail(what + ": expected an object");
     std::map<std::string, double> gains;
+    // A gain beyond the slider's range would play at another level than the card shows.
     for (const auto& [key, gain] : value.items())
-        gains[key] = readDouble(gain, what + "." + key);
+        gains[key] = UnitGain::clamped(readDouble(gain, what + "." + key));
     return gains;
 }
 
@@ -198,8 +199,7 @@ VirtualDeviceConfig readConfigAt(const json& value, const std::string& what)
     config.clockDeviceUID = fields.get("clockDeviceUID", readString, std::string {});
     config.muteSources = fields.get("muteSources", readBool, false);
     config.enabled = fields.get("enabled", readBool, true);
-    config.volume
-        = std::clamp(fields.get("volume", readDouble, VirtualDeviceConfig::defaultVolume), 0.0, 1.0);
+    config.volume = UnitGain::clamped(fields.get("volume", readDouble, VirtualDeviceConfig::defaultVolume));
     config.disabledSources = fields.get("disabledSources", readKeys, std::vector<std::string> {});
     config.monitors = fields.get(
         "monitors",

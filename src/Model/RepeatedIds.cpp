@@ -4,6 +4,19 @@
 
 namespace RepeatedIds {
 
+namespace {
+
+    // Logs each renewal of a named item of that kind ("config", "scene").
+    auto logged(std::string kind)
+    {
+        return [kind = std::move(kind)](const auto& item, const Uuid& repeated) {
+            Log::write(kind + " \"" + item.name + "\" repeats the id " + repeated.string() + ", now "
+                + item.id.string());
+        };
+    }
+
+}
+
 void renewWithinDevices(std::vector<VirtualDeviceConfig>& configs)
 {
     for (auto& config : configs) {
@@ -20,11 +33,13 @@ void renewWithinDevices(std::vector<VirtualDeviceConfig>& configs)
 
 void renewDevices(std::vector<VirtualDeviceConfig>& configs)
 {
-    renew(configs, [](const VirtualDeviceConfig& config, const Uuid& repeated) {
-        Log::write("config \"" + config.name + "\" repeats the id " + repeated.string() + ", now "
-            + config.id.string());
-    });
+    renew(configs, logged("config"));
     renewWithinDevices(configs);
+}
+
+bool renewScenes(std::vector<Preset>& presets)
+{
+    return renew(presets, logged("scene"));
 }
 
 }

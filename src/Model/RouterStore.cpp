@@ -146,7 +146,7 @@ void RouterStore::load()
     auto loaded = ModelFiles::loadConfigs(configURL_);
     if (!loaded.ok()) {
         if (loaded.status != ModelFiles::Loaded<VirtualDeviceConfig>::Status::missing)
-            configWriteBlocked_ = !keepUnreadable(configURL_);
+            configWriteBlocked_ = !keepUnreadable(configURL_, loaded.error);
         return;
     }
 
@@ -180,16 +180,20 @@ void RouterStore::removeUnfinishedWrites()
         Log::write("removed " + std::to_string(removed) + " unfinished temporary files");
 }
 
-bool RouterStore::keepUnreadable(const std::filesystem::path& file)
+bool RouterStore::keepUnreadable(const std::filesystem::path& file, int error)
 {
     const std::string name = file.filename().string();
-    if (auto copy = keepCopy_(file)) {
+    if (error != 0) {
+        // Unread bytes cannot be copied; and a folder or a loop of links holds no state to keep.
+        Log::write(name + " cannot be read (" + std::strerror(error) + "); it will not be written");
+    } else if (auto copy = keepCopy_(file)) {
         Log::write(name + " unreadable, kept a copy as " + copy->filename().string());
         return true;
+    } else {
+        Log::write(name + " unreadable and no copy could be kept; it will not be written");
     }
-    Log::write(name + " unreadable and no copy could be kept; it will not be written");
     auto unsaved = unsavedFiles_;
-    unsaved.push_back(file);
+    unsaved[file] = error;
     publish(unsavedFiles_, std::move(unsaved), &RouterStore::unsavedFilesChanged);
     return false;
 }
@@ -205,11 +209,15 @@ void RouterStore::loadPresets()
     const auto file = appSupport_ / ModelFiles::scenesFileName;
     auto loaded = ModelFiles::loadPresets(file);
     if (loaded.ok()) {
+        // Scenes are deleted by id: two under one id (a hand-edited file) would go together.
+        const bool renewed = RepeatedIds::renewScenes(loaded.items);
         setPresets(std::move(loaded.items));
+        if (renewed)
+            persistPresets();
         return;
     }
     if (loaded.status != ModelFiles::Loaded<Preset>::Status::missing)
-        scenesWriteBlocked_ = !keepUnreadable(file);
+        scenesWriteBlocked_ = !keepUnreadable(file, loaded.error);
 }
 
 void RouterStore::persist()

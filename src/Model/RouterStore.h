@@ -89,10 +89,11 @@ public:
     bool launchAtLogin() const { return launchAtLogin_; }
     const std::optional<std::string>& launchAtLoginMessage() const { return launchAtLoginMessage_; }
     bool driverRebootNeeded() const { return driverRebootNeeded_; }
-    // The state files ("config.json", "scenes.json") found unreadable that no copy could be kept
-    // of: they are left as they are, so this run's changes to them are not saved. Until the user
-    // has been told.
-    const std::vector<std::filesystem::path>& unsavedFiles() const { return unsavedFiles_; }
+    // The state files ("config.json", "scenes.json") found unreadable and left as they are, so this
+    // run's changes to them are not saved, with why: the errno of a file that could not be read (no
+    // permission, a folder, a loop of links, ...), or 0 for one that was read but is not in the
+    // stored format and that no copy could be kept of. Until the user has been told.
+    const std::map<std::filesystem::path, int>& unsavedFiles() const { return unsavedFiles_; }
     // The state files whose last write failed, with the errno of the failure: the changes since are
     // not saved. A file leaves the list when a write of it succeeds, all of them when the user has
     // been told.
@@ -289,8 +290,9 @@ private:
     // Removes what writes of the state files left behind when the process died half-way.
     void removeUnfinishedWrites();
     void load();
-    // Keeps a copy of a state file that could not be read; whether one was kept.
-    bool keepUnreadable(const std::filesystem::path& file);
+    // Keeps a copy of a state file that was read but could not be decoded (error 0); whether one
+    // was kept. A file that could not be read (its errno) has nothing to copy and is left alone.
+    bool keepUnreadable(const std::filesystem::path& file, int error);
     void persist();
     void persistPresets();
     // Runs a save of a state file and publishes how it went. A support folder that is missing is
@@ -386,7 +388,7 @@ private:
     bool launchAtLogin_ = false;
     std::optional<std::string> launchAtLoginMessage_;
     bool driverRebootNeeded_ = false;
-    std::vector<std::filesystem::path> unsavedFiles_;
+    std::map<std::filesystem::path, int> unsavedFiles_;
     std::map<std::filesystem::path, int> failedWrites_;
     std::unique_ptr<StoreClock::Timer> envTimer_;
     std::unique_ptr<StoreClock::Timer> sysVolTimer_;

@@ -3,17 +3,11 @@
 
 #include "Audio/AudioSystem.h"
 #include "Model/MonitorVolume.h"
+#include "Model/UnitGain.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
-
-// Gains and volumes live in 0...1; a value that is not a number is silence.
-double unitClamped(double value)
-{
-    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
-}
 
 MonitorConfig* findMonitor(VirtualDeviceConfig& c, const Uuid& monitorID)
 {
@@ -28,7 +22,7 @@ void RouterStore::setSourceGain(const Uuid& device, const std::string& sourceKey
     // The caller's may live in the list the edit replaces.
     const Uuid id = device;
     const std::string key = sourceKey;
-    const double value = unitClamped(gain);
+    const double value = UnitGain::clamped(gain);
     mutate(id, false, [&](VirtualDeviceConfig& c) { c.sourceGains[key] = value; });
     if (auto* eng = engine(id))
         eng->setSourceGain(key, value);
@@ -37,7 +31,7 @@ void RouterStore::setSourceGain(const Uuid& device, const std::string& sourceKey
 void RouterStore::setDeviceVolume(const Uuid& device, double volume)
 {
     const Uuid id = device; // the caller's may live in the list the edit replaces
-    const double value = unitClamped(volume);
+    const double value = UnitGain::clamped(volume);
     mutate(id, false, [&](VirtualDeviceConfig& c) { c.volume = value; });
     if (auto* eng = engine(id))
         eng->setDeviceVolume(value);

@@ -2,9 +2,9 @@
 #include "Model/RouterStore.h"
 
 #include "Audio/AudioSystem.h"
-#include "Audio/DeviceEngine.h"
 #include "Audio/MixerCallback.h"
 #include "Model/MonitorVolume.h"
+#include "Model/UnitGain.h"
 
 #include <algorithm>
 
@@ -174,7 +174,6 @@ double RouterStore::sourceGain(const Uuid& id, const std::string& key) const
     const auto cfg = config(id);
     if (!cfg)
         return 1.0;
-    // As the mixer plays it: a hand-edited file may hold any number.
     auto gain = cfg->sourceGains.find(key);
-    return gain == cfg->sourceGains.end() ? 1.0 : DeviceEngine::clampGain(gain->second);
+    return gain == cfg->sourceGains.end() ? 1.0 : UnitGain::clamped(gain->second);
 }

@@ -17,11 +17,6 @@ bool hasName(const std::vector<Preset>& list, const std::string& name)
     return std::ranges::any_of(list, [&](const Preset& p) { return p.name == name; });
 }
 
-bool hasID(const std::vector<Preset>& list, const Uuid& id)
-{
-    return std::ranges::any_of(list, [&](const Preset& p) { return p.id == id; });
-}
-
 }
 
 void RouterStore::savePreset(const std::string& name)
@@ -101,7 +96,11 @@ void RouterStore::importPresets()
         return;
     auto loaded = ModelFiles::loadPresets(*place);
     if (!loaded.ok()) {
-        publish(presetMessage_, std::optional<std::string>("导入失败：文件格式不对"),
+        // A file that could not be read says why; the format is wrong only for what was read.
+        const bool read = loaded.status == ModelFiles::Loaded<Preset>::Status::undecodable;
+        publish(presetMessage_,
+            std::optional(
+                "导入失败：" + (read ? std::string("文件格式不对") : ErrorText::cause(loaded.error))),
             &RouterStore::presetMessageChanged);
         return;
     }
@@ -111,12 +110,12 @@ void RouterStore::importPresets()
     for (auto& preset : loaded.items) {
         if (hasName(list, preset.name))
             continue;
-        // Scenes are deleted by id; a second scene under a taken id would go with the first.
-        if (hasID(list, preset.id))
-            preset.id = Uuid::random();
         RepeatedIds::renewDevices(preset.devices);
         list.push_back(std::move(preset));
     }
+    // Scenes are deleted by id: an added scene under a taken id gets its own, the ones there keep
+    // theirs.
+    RepeatedIds::renewScenes(list);
     setPresets(std::move(list));
     persistPresets();
     publish(presetMessage_, std::optional("已导入 " + std::to_string(inFile) + " 个场景"),

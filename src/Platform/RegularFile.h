@@ -14,6 +14,9 @@ struct RegularFile {
     Status status = Status::missing;
     std::string bytes; // the whole file when ok, else empty
     uint64_t maxBytes = std::numeric_limits<uint64_t>::max(); // the limit it was read with
+    // Why it was not read, as an errno: the system's for missing and unreadable, EISDIR or EINVAL
+    // for what is not a regular file, EFBIG for too large; 0 when it was read.
+    int error = 0;
 
     // Everything or nothing; a file that grows past maxBytes while it is read is too large.
     static RegularFile read(

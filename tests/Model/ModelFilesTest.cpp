@@ -45,7 +45,7 @@ std::vector<VirtualDeviceConfig> sampleConfigs()
     meeting.disabledSources = { "input:USB-MIC" };
     meeting.sinkUID = "BlackHole2ch_UID";
     meeting.sourceGains
-        = { { "input:USB-MIC", 1.25 }, { "/Applications/Meet.app", 0.5 }, { "__system_global__", 1 } };
+        = { { "input:USB-MIC", 0.25 }, { "/Applications/Meet.app", 0.5 }, { "__system_global__", 1 } };
     meeting.sources = { "/Applications/Meet.app", "__system_global__", "input:USB-MIC" };
 
     VirtualDeviceConfig plain;

@@ -85,10 +85,11 @@ TEST(ModelJsonReadTest, ConfigObjects)
         { "volume above range", R"({"volume":1.7})", [](const auto& c) { EXPECT_EQ(c.volume, 1.0); } },
         { "volume below range", R"({"volume":-0.2})", [](const auto& c) { EXPECT_EQ(c.volume, 0.0); } },
         { "integer volume", R"({"volume":1})", [](const auto& c) { EXPECT_EQ(c.volume, 1.0); } },
-        { "gains are not clamped", R"({"sourceGains":{"b":3.5,"a":-1,"c":0}})",
+        { "gains are brought into 0…1", R"({"sourceGains":{"b":3.5,"a":-1,"c":0,"d":0.25,"e":1e308}})",
             [](const auto& c) {
-                EXPECT_EQ(
-                    c.sourceGains, (std::map<std::string, double> { { "a", -1 }, { "b", 3.5 }, { "c", 0 } }));
+                EXPECT_EQ(c.sourceGains,
+                    (std::map<std::string, double> {
+                        { "a", 0 }, { "b", 1 }, { "c", 0 }, { "d", 0.25 }, { "e", 1 } }));
             } },
         { "every field",
             R"({"id":")" + kId + R"(","name":"会议","clockDeviceUID":"clk","muteSources":true,

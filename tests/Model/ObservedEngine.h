@@ -7,6 +7,7 @@
 #include "Audio/TapEngine.h"
 #include "Model/RouterStore.h"
 
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@ struct EngineCalls {
     std::string deviceName, clock;
     bool muteSources = false;
     std::vector<PairSpec> pairs; // of the last start
+    std::map<std::string, double> startGains; // of the last start
     std::vector<std::pair<std::string, double>> gains; // setSourceGain calls
     std::vector<double> volumes; // setDeviceVolume calls
     std::vector<std::vector<MonitorSpec>> monitors; // syncMonitors calls
@@ -40,6 +42,7 @@ public:
         calls_->clock = clock;
         calls_->muteSources = muteSources;
         calls_->pairs = pairs;
+        calls_->startGains = gains;
         return inner_->start(deviceName, seed, clock, sink, pairs, sources, muteSources, gains);
     }
     void stop() override

@@ -1,6 +1,7 @@
-// A device whose pairs or monitors repeat one id, as a hand-edited file or scene may hold it: the
-// store gives each repeat a fresh id wherever it takes devices in (config.json, an imported scene
-// list, an applied scene), and the file it writes back holds the fresh ids.
+// A device whose pairs or monitors repeat one id, or scenes that repeat one, as a hand-edited file
+// or scene may hold them: the store gives each repeat a fresh id wherever it takes devices or scenes
+// in (config.json, scenes.json, an imported scene list, an applied scene), and the file it writes
+// back holds the fresh ids.
 #include "ScenesFixture.h"
 
 #include "Model/SourceKey.h"
@@ -172,4 +173,54 @@ TEST_F(RepeatedIdsTest, DevicesOfOneSceneThatRepeatAnIdGetFreshOnesWhenImportedA
     applied.applyPreset(applied.presets()[0]);
     expectDistinct(applied.configs());
     EXPECT_EQ(ModelFiles::loadConfigs(configPath()).items, applied.configs());
+}
+
+// Scenes are deleted by id: scenes that share one in scenes.json get ids of their own when the file
+// is read, the file is written back with them, and a delete takes one scene only.
+TEST_F(RepeatedIdsTest, ScenesThatRepeatAnIdGetFreshOnesWhenReadAndTheFileIsWrittenBack)
+{
+    for (const size_t copies : { 2u, 3u }) {
+        SCOPED_TRACE(std::to_string(copies) + " scenes under one id");
+        std::vector<Preset> given;
+        for (size_t i = 0; i < copies; ++i) {
+            auto p = scene({ repeating(2) });
+            p.name = "Scene " + std::to_string(i);
+            if (i > 0)
+                p.id = given.front().id;
+            given.push_back(p);
+        }
+        given.push_back(scene({}));
+        given.back().name = "Other";
+
+        auto& s = storeWith({}, given);
+        const auto& read = s.presets();
+        ASSERT_EQ(read.size(), given.size());
+        EXPECT_EQ(idsOf(read).size(), read.size()) << "scene ids repeat";
+        for (size_t i = 0; i < given.size(); ++i) {
+            auto expected = given[i];
+            expected.id = read[i].id; // the scene's devices stay as they are until it is applied
+            EXPECT_EQ(read[i], expected);
+        }
+        EXPECT_EQ(read.front().id, given.front().id);
+        EXPECT_EQ(read.back().id, given.back().id);
+        EXPECT_EQ(ModelFiles::loadPresets(scenesPath()).items, read);
+        EXPECT_NE(logText().find("scene \"Scene 1\" repeats the id " + given.front().id.string() + ", now "
+                      + read[1].id.string()),
+            std::string::npos);
+
+        s.deletePreset(given.front().id);
+        ASSERT_EQ(s.presets().size(), copies);
+        EXPECT_EQ(s.presets().front().name, "Scene 1");
+        s.deletePreset(s.presets().front().id);
+        EXPECT_EQ(s.presets().size(), copies - 1);
+        EXPECT_EQ(ModelFiles::loadPresets(scenesPath()).items, s.presets());
+    }
+
+    // Without repeats the file is read and left as it is.
+    const std::string spaced = " " + *ModelJson::encodePresets({ scene({}) }) + " ";
+    store.reset();
+    forgetFiles();
+    ASSERT_TRUE(FileContents::write(scenesPath(), spaced));
+    fakeStore();
+    EXPECT_EQ(FileContents::read(scenesPath()).bytes, spaced);
 }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -120,4 +121,81 @@ TEST_F(RouterStoreFilesTest, LinkedStateFilesAreWrittenThroughAndStayLinks)
     EXPECT_TRUE(s.failedWrites().empty());
     EXPECT_TRUE(fs::is_symlink(scenesPath()));
     EXPECT_EQ(ModelFiles::loadPresets(synced / "scenes-of-mine.json").items.size(), 1u);
+}
+
+// A state file that cannot be read at all (no permission, a folder, a loop of links, a link to a
+// device) has no bytes to copy aside: it is left alone for the run, nothing is written over it,
+// and the store publishes why it was not read.
+TEST_F(RouterStoreFilesTest, AStateFileThatCannotBeReadIsLeftAloneAndTheStoreSaysWhy)
+{
+    const fs::path folder = home / "Synced";
+    fs::create_directories(folder);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make; // turns the state file into it
+        int error;
+    };
+    const Case cases[] = {
+        { "no permission",
+            [](const fs::path& file) {
+                ASSERT_TRUE(FileContents::write(file, "[]"));
+                fs::permissions(file, fs::perms::none);
+            },
+            EACCES },
+        { "a loop of links", [](const fs::path& file) { fs::create_symlink(file, file); }, ELOOP },
+        { "a link to a folder", [&](const fs::path& file) { fs::create_symlink(folder, file); }, EISDIR },
+        { "a link to a device", [](const fs::path& file) { fs::create_symlink("/dev/null", file); }, EINVAL },
+        { "a folder of that name",
+            [](const fs::path& file) {
+                fs::create_directory(file);
+                ASSERT_TRUE(FileContents::write(file / "mine.txt", "mine"));
+            },
+            EISDIR },
+    };
+    // What stands at the path, as far as a test can tell without reading a file of mode 000.
+    const auto standing = [](const fs::path& file) {
+        std::error_code ec;
+        const auto status = fs::symlink_status(file, ec);
+        if (fs::is_symlink(status))
+            return "a link to " + fs::read_symlink(file, ec).string();
+        if (fs::is_directory(status))
+            return "a folder of " + std::to_string(std::distance(fs::directory_iterator(file), {}))
+                + " entries";
+        return "a file of " + std::to_string(fs::file_size(file, ec)) + " bytes, mode "
+            + std::to_string(int(status.permissions()));
+    };
+    std::vector<fs::path> copied;
+    keepCopy = [&](const fs::path& file) -> std::optional<fs::path> {
+        copied.push_back(file);
+        return std::nullopt;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Root reads a file of mode 000; the scene import's test reads one as another user.
+        if (c.error == EACCES && ::geteuid() == 0)
+            continue;
+        store.reset();
+        fs::create_directories(appSupport());
+        for (const auto& file : { configPath(), scenesPath() }) {
+            fs::remove_all(file);
+            c.make(file);
+        }
+        const auto configBefore = standing(configPath());
+        const auto scenesBefore = standing(scenesPath());
+
+        auto& s = fakeStore();
+        EXPECT_EQ(s.unsavedFiles(),
+            (std::map<fs::path, int> { { configPath(), c.error }, { scenesPath(), c.error } }));
+        ASSERT_EQ(s.configs().size(), 1u);
+        EXPECT_EQ(s.configs().front().name, "Tavrine");
+        s.addDevice();
+        s.savePreset("Evening");
+        EXPECT_EQ(standing(configPath()), configBefore);
+        EXPECT_EQ(standing(scenesPath()), scenesBefore);
+        EXPECT_TRUE(s.failedWrites().empty()) << "nothing was tried";
+        EXPECT_NE(logText().find("config.json cannot be read ("), std::string::npos);
+    }
+    EXPECT_TRUE(copied.empty()) << "there was nothing to copy";
+    for (const auto& entry : fs::directory_iterator(appSupport()))
+        EXPECT_EQ(entry.path().filename().string().find(".unreadable-"), std::string::npos) << entry.path();
 }

@@ -34,6 +34,10 @@ TEST_F(RouterStoreQueriesTest, MonitorSpecsListenToTheAnchorsPair)
         { monitorOn(0, 5), MonitorSpec { {}, "", 0.5f, 0, 1, 0 } },
         { monitorOn(2, 2), MonitorSpec { {}, "", 0.5f, 0, 0, 1 } },
         { monitorOn(6, 1), std::nullopt }, // left anchors a pair the device does not have
+        // Two pairs: channel 3 is the last one, 4 the first past it.
+        { monitorOn(3, -1), MonitorSpec { {}, "", 0.5f, 1, -1, 1 } },
+        { monitorOn(4, 5), std::nullopt },
+        { monitorOn(-1, 4), std::nullopt },
         { monitorOn(-1, -1), std::nullopt },
         { monitorOn(0, 1, false), std::nullopt },
     };

@@ -2,6 +2,9 @@
 // deleting, exporting and importing through scripted file panels, and "scenes.json" after each.
 #include "ScenesFixture.h"
 #include "support/FileSizeLimit.h"
+#include "support/UnprivilegedRun.h"
+
+#include "Model/ErrorText.h"
 
 namespace {
 
@@ -178,6 +181,41 @@ TEST_F(RouterStoreScenesTest, ApplyingReplacesTheDevicesAndRestartsTheAudio)
     EXPECT_EQ(s.presetMessage(), "已切换到「Kept」");
 }
 
+// A scene's devices hold their gains in the slider's range as config.json does: a hand-edited gain
+// is brought into it when scenes.json or an imported file is read, and so is played when the scene
+// is applied and written with the next write of either file.
+TEST_F(RouterStoreScenesTest, GainsOfAScenesDevicesAreBroughtIntoRangeWhenRead)
+{
+    const auto tooLoud = [](const std::string& name) {
+        auto json = nlohmann::json::parse(encoded({ scene(name, { device("Loud") }) }));
+        json[0]["devices"][0]["sourceGains"] = { { SourceKey::systemGlobal, 5 } };
+        return json.dump();
+    };
+    store.reset();
+    forgetFiles();
+    std::filesystem::create_directories(appSupport());
+    ASSERT_TRUE(FileContents::write(scenesPath(), tooLoud("Stored")));
+    calls = std::make_shared<EngineCalls>();
+    auto& s = makeStore(observedEngines(calls));
+    s.start();
+    const auto file = outside.path() / "in.json";
+    ASSERT_TRUE(FileContents::write(file, tooLoud("Imported")));
+    panels->answerOpen(file);
+    s.importPresets();
+
+    ASSERT_EQ(s.presets().size(), 2u);
+    const auto written = nlohmann::json::parse(scenesFile().bytes);
+    for (size_t i = 0; i < 2; ++i) {
+        const auto preset = s.presets()[i];
+        SCOPED_TRACE(preset.name);
+        EXPECT_EQ(preset.devices[0].sourceGains.at(SourceKey::systemGlobal), 1.0);
+        EXPECT_EQ(written[i]["devices"][0]["sourceGains"][SourceKey::systemGlobal], 1.0);
+        s.applyPreset(preset);
+        EXPECT_EQ(calls->startGains.at(SourceKey::systemGlobal), 1.0);
+        EXPECT_EQ(savedJson()[0]["sourceGains"][SourceKey::systemGlobal], 1.0);
+    }
+}
+
 TEST_F(RouterStoreScenesTest, ApplyingAnEmptySceneStopsEverythingAndSavesNoDevices)
 {
     auto& s = started();
@@ -221,7 +259,7 @@ TEST_F(RouterStoreScenesTest, ApplyingWhileRecordingEndsTheRecordingWithItsFile)
 
 // ---- Deleting
 
-TEST_F(RouterStoreScenesTest, DeletingRemovesEverySceneWithThatId)
+TEST_F(RouterStoreScenesTest, DeletingRemovesTheSceneWithThatId)
 {
     const auto a = scene("A"), b = scene("B");
     auto twin = scene("B twin");
@@ -236,7 +274,8 @@ TEST_F(RouterStoreScenesTest, DeletingRemovesEverySceneWithThatId)
     const Case cases[] = {
         { "one scene", { a, b }, a.id, { "B" } },
         { "an unknown id", { a, b }, Uuid::random(), { "A", "B" } },
-        { "scenes sharing an id go together", { a, b, twin }, b.id, { "A" } },
+        // The file's second scene under that id got an id of its own when it was read.
+        { "scenes that share an id in the file go one at a time", { a, b, twin }, b.id, { "A", "B twin" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -450,13 +489,57 @@ TEST_F(RouterStoreScenesTest, ImportThatIsCancelledOrUnreadableLosesNothing)
         EXPECT_EQ(s.presetMessage(), c.message);
         EXPECT_EQ(scenesFile().bytes, bytesBefore);
     }
-
-    // A place the panel gave that cannot be read fails the same way.
-    auto& s = startedWith(kept);
-    panels->answerOpen(outside.path() / "vanished.json");
-    s.importPresets();
-    EXPECT_EQ(s.presets(), kept);
-    EXPECT_EQ(s.presetMessage(), failed);
     for (const auto& request : panels->openRequests())
         EXPECT_EQ(request, OpenPanelRequest { FileType::json });
+}
+
+// A place the panel gave that cannot be read says why; the format is wrong only for what was read.
+TEST_F(RouterStoreScenesTest, ImportOfAFileThatCannotBeReadSaysWhy)
+{
+    namespace fs = std::filesystem;
+    const auto kept = std::vector<Preset> { scene("Kept", { device("Desk") }) };
+    const fs::path dir = outside.path();
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::create_directories(dir / "folder.json");
+    // Links lead by relative paths: the other user may not pass the folders above this one.
+    fs::create_symlink("folder.json", dir / "to-folder.json");
+    fs::create_symlink("loop-b.json", dir / "loop-a.json");
+    fs::create_symlink("loop-a.json", dir / "loop-b.json");
+    fs::create_symlink("/dev/null", dir / "to-null.json");
+    // A valid scene file that only its owner may read; its reader here is another user.
+    ASSERT_TRUE(FileContents::write(dir / "private.json", encoded({ scene("New") })));
+    fs::permissions(dir / "private.json", fs::perms::none);
+
+    struct Case {
+        const char* name;
+        fs::path place; // relative to the folder
+        int error;
+    };
+    const Case cases[] = {
+        { "no permission", "private.json", EACCES },
+        { "gone", "vanished.json", ENOENT },
+        { "a folder", "folder.json", EISDIR },
+        { "a link to a folder", "to-folder.json", EISDIR },
+        { "a loop of links", "loop-a.json", ELOOP },
+        { "a link to a device", "to-null.json", EINVAL },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& s = startedWith(kept);
+        const auto bytesBefore = scenesFile().bytes;
+        const auto outcome = UnprivilegedRun::text(dir, [&] {
+            panels->answerOpen(c.place);
+            s.importPresets();
+            return s.presetMessage().value_or("(none)") + (s.presets() == kept ? "" : " (scenes changed)");
+        });
+        EXPECT_EQ(outcome, "导入失败：" + ErrorText::cause(c.error));
+        EXPECT_EQ(scenesFile().bytes, bytesBefore);
+    }
+
+    // Its owner reads the same file.
+    auto& s = startedWith(kept);
+    fs::permissions(dir / "private.json", fs::perms::owner_read);
+    panels->answerOpen(dir / "private.json");
+    s.importPresets();
+    EXPECT_EQ(s.presetMessage(), "已导入 1 个场景");
 }

@@ -265,7 +265,9 @@ TEST_F(RouterStoreTest, UnreadableFilesThatCannotBeCopiedAreNeverWrittenOver)
         std::string::npos);
 
     // Published for the window until the user has been told; the files stay protected after that.
-    EXPECT_EQ(s.unsavedFiles(), (std::vector { appSupport() / "config.json", appSupport() / "scenes.json" }));
+    // Read, but in no stored format: 0, no errno.
+    EXPECT_EQ(s.unsavedFiles(),
+        (std::map<fs::path, int> { { appSupport() / "config.json", 0 }, { appSupport() / "scenes.json", 0 } }));
     s.acknowledgeUnsavedFiles();
     EXPECT_TRUE(s.unsavedFiles().empty());
     s.rename(id, "Again");

@@ -10,6 +10,24 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+// Files left alone because they could not be read (error: the errno), or because they were read,
+// are in no stored format, and no copy of them could be kept (error 0).
+QString unreadableSentence(const QStringList& names, int error)
+{
+    if (error == 0)
+        return names.join("、")
+            + " 读不出来，也没能在旁边另存一份；为免覆盖原文件，这次运行中的修改都不会保存。";
+    return names.join("、")
+        + QString::fromStdString(
+            " 读不出来（" + ErrorText::cause(error) + "）；这次运行中不会写入，修改都不会保存。");
+}
+
+}
+
 CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
     : QWidget(parent)
     , canvas_(canvas)
@@ -32,7 +50,7 @@ CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
         { "显示文件",
             [&store] {
                 if (!store.unsavedFiles().empty())
-                    workspace().revealFile(store.unsavedFiles().front());
+                    workspace().revealFile(store.unsavedFiles().begin()->first);
                 else if (!store.failedWrites().empty())
                     workspace().revealFile(store.failedWrites().begin()->first);
             } },
@@ -86,13 +104,17 @@ CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
 void CanvasBanner::refresh()
 {
     auto& store = canvas_.store();
-    QStringList unsavedNames;
-    for (const auto& file : store.unsavedFiles())
-        unsavedNames << QString::fromStdString(file.filename().string());
+    // One sentence per cause, naming its files.
+    std::vector<std::pair<int, QStringList>> unsaved;
+    for (const auto& [file, error] : store.unsavedFiles()) {
+        auto group = std::ranges::find(unsaved, error, &std::pair<int, QStringList>::first);
+        if (group == unsaved.end())
+            group = unsaved.insert(unsaved.end(), { error, {} });
+        group->second << QString::fromStdString(file.filename().string());
+    }
     QStringList sentences;
-    if (!unsavedNames.isEmpty())
-        sentences << unsavedNames.join("、")
-                + " 读不出来，也没能在旁边另存一份；为免覆盖原文件，这次运行中的修改都不会保存。";
+    for (const auto& [error, names] : unsaved)
+        sentences << unreadableSentence(names, error);
     for (const auto& [file, error] : store.failedWrites())
         sentences << QString::fromStdString(file.filename().string() + " 写不进去（" + ErrorText::cause(error)
             + "）；能写入之前，修改都不会保存。");

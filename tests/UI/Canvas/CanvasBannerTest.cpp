@@ -2,6 +2,7 @@
 // situation, in their order, and what their buttons set off.
 #include "UI/DeviceCanvasFixture.h"
 
+#include "Model/ErrorText.h"
 #include "UI/Canvas/BannerStrip.h"
 #include "UI/Canvas/CanvasBanner.h"
 #include "support/FileSizeLimit.h"
@@ -224,6 +225,52 @@ TEST_F(CanvasBannerTest, UnreadableFilesThatCannotBeKeptTellOnceThatChangesAreNo
     showCanvasOf(store->configs().back().id);
     EXPECT_TRUE(shownStrips().isEmpty());
     EXPECT_EQ(FileContents::read(appSupport() / "config.json").bytes, badConfig);
+}
+
+// A state file that could not be read at all is named with the cause; files with one cause share
+// a sentence, and one that was read but is garbled (no copy kept) keeps its own.
+TEST_F(CanvasBannerTest, AStateFileThatCannotBeReadIsNamedWithItsCause)
+{
+    namespace fs = std::filesystem;
+    const auto loop = [](const fs::path& file) { fs::create_symlink(file, file); };
+    const auto folder = [](const fs::path& file) { fs::create_directory(file); };
+    const auto toDevice = [](const fs::path& file) { fs::create_symlink("/dev/null", file); };
+    const auto garbled
+        = [this](const fs::path& file) { writeAppSupportFile(file.filename().string(), "garbled"); };
+    const QString leftAlone = "；这次运行中不会写入，修改都不会保存。";
+    const QString notCopied = " 读不出来，也没能在旁边另存一份；为免覆盖原文件，这次运行中的修改都不会保存。";
+    const auto because
+        = [](int error) { return QString::fromStdString(" 读不出来（" + ErrorText::cause(error) + "）"); };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> config, scenes;
+        QString detail;
+    };
+    const Case cases[] = {
+        { "both loops of links", loop, loop, "config.json、scenes.json" + because(ELOOP) + leftAlone },
+        { "a folder and a link to a device", folder, toDevice,
+            "config.json" + because(EISDIR) + leftAlone + "\nscenes.json" + because(EINVAL) + leftAlone },
+        { "a link to a device and a garbled file", toDevice, garbled,
+            "config.json" + because(EINVAL) + leftAlone + "\nscenes.json" + notCopied },
+    };
+    keepCopy = [](const std::filesystem::path&) { return std::optional<std::filesystem::path>(); };
+    permissions = std::make_shared<SimulatedPermissions>(SimulatedPermissions::Script {});
+    installPermissionService(permissions);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas.reset();
+        store.reset();
+        fs::create_directories(appSupport());
+        for (const auto& file : { appSupport() / "config.json", appSupport() / "scenes.json" })
+            fs::remove_all(file);
+        c.config(appSupport() / "config.json");
+        c.scenes(appSupport() / "scenes.json");
+        makeStore().start();
+        showCanvasOf(store->configs().front().id);
+        EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
+        EXPECT_EQ(banner().unsavedStrip()->detail(), c.detail);
+    }
+    saveCanvasPart(banner(), "banner-unreadable-causes");
 }
 
 // A write of "config.json" or "scenes.json" that fails (a full disk; here a file-size limit) shows

@@ -280,23 +280,49 @@ TEST_F(SourcesColumnTest, AddSourceMenuEdgeCases)
             "需要 BlackHole 混音路径，当前不可用" }));
 }
 
-// A hand-edited gain below zero shows as the mixer plays it, silent, whatever number the file holds.
-TEST_F(SourcesColumnTest, GainsBelowZeroInTheFileShowAsTheMixerPlaysThem)
+// A hand-edited gain or device volume outside 0…1 is brought into that range when the file is read:
+// the card shows what the engine is given, config.json holds it after the start's write, and a
+// press on the knob without moving leaves the level as it was.
+TEST_F(SourcesColumnTest, StoredGainsOutsideTheSlidersRangeShowAndPlayAsBroughtIntoIt)
 {
-    const std::pair<const char*, QString> cases[] = { { "0.5", "50%" }, { "-3", "0%" }, { "-1e308", "0%" } };
-    for (const auto& [stored, shown] : cases) {
-        SCOPED_TRACE(stored);
+    struct Case {
+        const char* stored; // the number in config.json, for the gain and the device volume
+        QString shown;
+        double kept; // what the engine is given and the file holds after the next write
+    };
+    const Case cases[] = {
+        { "0.5", "50%", 0.5 },
+        { "1", "100%", 1.0 },
+        { "2", "100%", 1.0 },
+        { "5", "100%", 1.0 },
+        { "1e308", "100%", 1.0 },
+        { "-3", "0%", 0.0 },
+        { "-1e308", "0%", 0.0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
         canvas.reset();
         store.reset();
         forgetFiles();
+        calls = std::make_shared<EngineCalls>();
         writeAppSupportFile("config.json",
-            R"([{"name":"P","sources":[")" + tunes + R"("],"sourceGains":{")" + tunes + R"(":)" + stored
-                + "}}]");
+            R"([{"name":"P","sources":[")" + tunes + R"("],"sourceGains":{")" + tunes + R"(":)" + c.stored
+                + R"(},"volume":)" + c.stored + "}]");
         auto& s = makeStore(observedEngines(calls));
         s.start();
         show(s);
         SourceCard* card = column().card(tunes);
         ASSERT_NE(card, nullptr);
-        EXPECT_EQ(card->volumeRow()->percentText(), shown);
+        EXPECT_EQ(card->volumeRow()->percentText(), c.shown);
+        EXPECT_EQ(calls->startGains.at(tunes), c.kept);
+        ASSERT_FALSE(calls->volumes.empty());
+        EXPECT_EQ(calls->volumes.back(), c.kept);
+        EXPECT_EQ(savedJson()[0]["sourceGains"][tunes], c.kept);
+        EXPECT_EQ(savedJson()[0]["volume"], c.kept);
+
+        slide(card->volumeRow()->slider(), c.kept);
+        ASSERT_FALSE(calls->gains.empty());
+        EXPECT_NEAR(calls->gains.back().second, c.kept, 0.01);
+        EXPECT_NEAR(cfg().sourceGains.at(tunes), c.kept, 0.01);
     }
 }
