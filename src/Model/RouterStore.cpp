@@ -197,7 +197,8 @@ bool RouterStore::keepUnreadable(const std::filesystem::path& file)
 void RouterStore::acknowledgeUnsavedFiles()
 {
     publish(unsavedFiles_, {}, &RouterStore::unsavedFilesChanged);
-    publish(failedWrites_, {}, &RouterStore::failedWritesChanged);
+    // The failed writes stay: their changes are still held back and written once they can be.
+    publish(dismissedWrites_, failedWrites_, &RouterStore::failedWritesChanged);
 }
 
 void RouterStore::loadPresets()
@@ -241,12 +242,28 @@ void RouterStore::saveStateFile(const std::filesystem::path& file, const std::fu
     auto failed = failedWrites_;
     if (saved) {
         failed.erase(file);
+        // A later failure of the file is news again.
+        dismissedWrites_.erase(file);
     } else {
         if (!failedWrites_.contains(file))
             Log::write(file.filename().string() + " not written: " + std::strerror(error));
         failed[file] = error;
     }
     publish(failedWrites_, std::move(failed), &RouterStore::failedWritesChanged);
+
+    // Held-back changes do not wait for the next edit: the files are written again until they can be.
+    if (failedWrites_.empty())
+        writeRetry_.reset();
+    else if (!writeRetry_)
+        writeRetry_ = clock_->repeat(writeRetryInterval, [this] { retryFailedWrites(); });
+}
+
+void RouterStore::retryFailedWrites()
+{
+    if (failedWrites_.contains(configURL_))
+        persist();
+    if (failedWrites_.contains(appSupport_ / ModelFiles::scenesFileName))
+        persistPresets();
 }
 
 // ---- Start and shut-down
@@ -310,6 +327,8 @@ void RouterStore::applicationDidBecomeActive()
 
 void RouterStore::applicationWillTerminate()
 {
+    // The last chance for changes a failed write held back; the engines stop after.
+    retryFailedWrites();
     shutdown();
 }
 
@@ -349,6 +368,7 @@ void RouterStore::pollSources()
 
 void RouterStore::shutdown()
 {
+    writeRetry_.reset();
     levelTimer_.reset();
     envTimer_.reset();
     sysVolTimer_.reset();

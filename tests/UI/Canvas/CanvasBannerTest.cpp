@@ -2,9 +2,12 @@
 // situation, in their order, and what their buttons set off.
 #include "UI/DeviceCanvasFixture.h"
 
+#include "Model/ErrorText.h"
 #include "UI/Canvas/BannerStrip.h"
 #include "UI/Canvas/CanvasBanner.h"
 #include "support/FileSizeLimit.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -249,4 +252,40 @@ TEST_F(CanvasBannerTest, AFailedWriteShowsTheStripWithItsCauseUntilAWriteSucceed
     settle();
     EXPECT_TRUE(shownStrips().isEmpty());
     EXPECT_EQ(ModelFiles::loadConfigs(appSupport() / "config.json").items.front().name, "Saved");
+}
+
+// "知道了" hides the strip but forgets nothing: the file is still written again, and a failure
+// of another file brings the strip back naming both files, until the writes succeed.
+TEST_F(CanvasBannerTest, DismissedFailedWritesStayAndAnotherFileFailingShowsBoth)
+{
+    showCanvas();
+    const Uuid id = store->configs().front().id;
+    const auto sentence = [](const std::string& file) {
+        return QString::fromStdString(
+            file + " 写不进去（" + ErrorText::cause(EFBIG) + "）；能写入之前，修改都不会保存。");
+    };
+    {
+        FileSizeLimit full(16);
+        store->savePreset("FullScene");
+        settle();
+        ASSERT_EQ(banner().unsavedStrip()->detail(), sentence("scenes.json"));
+
+        press(banner().unsavedStrip(), "知道了");
+        EXPECT_TRUE(shownStrips().isEmpty());
+        advance(RouterStore::writeRetryInterval.count()); // a retry that fails again is no news
+        settle();
+        EXPECT_TRUE(shownStrips().isEmpty());
+
+        store->rename(id, "Renamed");
+        settle();
+    }
+    EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
+    EXPECT_EQ(banner().unsavedStrip()->detail(), sentence("config.json") + "\n" + sentence("scenes.json"));
+
+    advance(RouterStore::writeRetryInterval.count());
+    settle();
+    EXPECT_TRUE(shownStrips().isEmpty());
+    EXPECT_EQ(ModelFiles::loadConfigs(appSupport() / "config.json").items.front().name, "Renamed");
+    ASSERT_EQ(ModelFiles::loadPresets(appSupport() / "scenes.json").items.size(), 1u);
+    EXPECT_EQ(ModelFiles::loadPresets(appSupport() / "scenes.json").items.front().name, "FullScene");
 }
