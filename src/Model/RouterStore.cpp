@@ -7,6 +7,7 @@
 #include "Audio/Log.h"
 #include "Audio/LogFormat.h"
 #include "Model/DriverRebootFlag.h"
+#include "Model/ErrorText.h"
 #include "Model/ModelFiles.h"
 #include "Model/RepeatedIds.h"
 #include "Model/SourceKey.h"
@@ -220,15 +221,20 @@ void RouterStore::persist()
             configURL_, [this](int* error) { return ModelFiles::saveConfigs(configURL_, configs_, error); });
 }
 
-void RouterStore::persistPresets()
+std::optional<std::string> RouterStore::persistPresets()
 {
-    if (scenesWriteBlocked_)
-        return;
     const auto file = appSupport_ / ModelFiles::scenesFileName;
-    saveStateFile(file, [&](int* error) { return ModelFiles::savePresets(file, presets_, error); });
+    if (scenesWriteBlocked_)
+        return file.filename().string() + " 读不出来，为免覆盖原文件没有写入";
+    const auto error
+        = saveStateFile(file, [&](int* error) { return ModelFiles::savePresets(file, presets_, error); });
+    if (error)
+        return ErrorText::cause(*error);
+    return std::nullopt;
 }
 
-void RouterStore::saveStateFile(const std::filesystem::path& file, const std::function<bool(int*)>& save)
+std::optional<int> RouterStore::saveStateFile(
+    const std::filesystem::path& file, const std::function<bool(int*)>& save)
 {
     int error = 0;
     bool saved = save(&error);
@@ -256,6 +262,9 @@ void RouterStore::saveStateFile(const std::filesystem::path& file, const std::fu
         writeRetry_.reset();
     else if (!writeRetry_)
         writeRetry_ = clock_->repeat(writeRetryInterval, [this] { retryFailedWrites(); });
+    if (saved)
+        return std::nullopt;
+    return error;
 }
 
 void RouterStore::retryFailedWrites()

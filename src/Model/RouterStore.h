@@ -298,10 +298,13 @@ private:
     // Keeps a copy of a state file that could not be read; whether one was kept.
     bool keepUnreadable(const std::filesystem::path& file);
     void persist();
-    void persistPresets();
-    // Runs a save of a state file and publishes how it went. A support folder that is missing is
-    // made again first, so its failure, not the missing folder, is what the user is told.
-    void saveStateFile(const std::filesystem::path& file, const std::function<bool(int*)>& save);
+    // None when "scenes.json" now holds the scenes, else why not, in words for the user.
+    std::optional<std::string> persistPresets();
+    // Runs a save of a state file and publishes how it went; the errno when it failed. A support
+    // folder that is missing is made again first, so its failure, not the missing folder, is what
+    // the user is told.
+    std::optional<int> saveStateFile(
+        const std::filesystem::path& file, const std::function<bool(int*)>& save);
     // Writes again each file whose last write failed.
     void retryFailedWrites();
     void loadPresets();
