@@ -251,7 +251,8 @@ std::optional<int> RouterStore::saveStateFile(
         // A later failure of the file is news again.
         dismissedWrites_.erase(file);
     } else {
-        if (!failedWrites_.contains(file))
+        const auto before = failedWrites_.find(file);
+        if (before == failedWrites_.end() || before->second != error)
             Log::write(file.filename().string() + " not written: " + std::strerror(error));
         failed[file] = error;
     }
