@@ -7,6 +7,7 @@
 #include "Audio/Log.h"
 #include "Audio/LogFormat.h"
 #include "Model/DriverRebootFlag.h"
+#include "Model/ErrorText.h"
 #include "Model/ModelFiles.h"
 #include "Model/RepeatedIds.h"
 #include "Model/SourceKey.h"
@@ -201,7 +202,8 @@ bool RouterStore::keepUnreadable(const std::filesystem::path& file, int error)
 void RouterStore::acknowledgeUnsavedFiles()
 {
     publish(unsavedFiles_, {}, &RouterStore::unsavedFilesChanged);
-    publish(failedWrites_, {}, &RouterStore::failedWritesChanged);
+    // The failed writes stay: their changes are still held back and written once they can be.
+    publish(dismissedWrites_, failedWrites_, &RouterStore::failedWritesChanged);
 }
 
 void RouterStore::loadPresets()
@@ -227,15 +229,20 @@ void RouterStore::persist()
             configURL_, [this](int* error) { return ModelFiles::saveConfigs(configURL_, configs_, error); });
 }
 
-void RouterStore::persistPresets()
+std::optional<std::string> RouterStore::persistPresets()
 {
-    if (scenesWriteBlocked_)
-        return;
     const auto file = appSupport_ / ModelFiles::scenesFileName;
-    saveStateFile(file, [&](int* error) { return ModelFiles::savePresets(file, presets_, error); });
+    if (scenesWriteBlocked_)
+        return file.filename().string() + " 读不出来，为免覆盖原文件没有写入";
+    const auto error
+        = saveStateFile(file, [&](int* error) { return ModelFiles::savePresets(file, presets_, error); });
+    if (error)
+        return ErrorText::cause(*error);
+    return std::nullopt;
 }
 
-void RouterStore::saveStateFile(const std::filesystem::path& file, const std::function<bool(int*)>& save)
+std::optional<int> RouterStore::saveStateFile(
+    const std::filesystem::path& file, const std::function<bool(int*)>& save)
 {
     int error = 0;
     bool saved = save(&error);
@@ -249,12 +256,32 @@ void RouterStore::saveStateFile(const std::filesystem::path& file, const std::fu
     auto failed = failedWrites_;
     if (saved) {
         failed.erase(file);
+        // A later failure of the file is news again.
+        dismissedWrites_.erase(file);
     } else {
-        if (!failedWrites_.contains(file))
+        const auto before = failedWrites_.find(file);
+        if (before == failedWrites_.end() || before->second != error)
             Log::write(file.filename().string() + " not written: " + std::strerror(error));
         failed[file] = error;
     }
     publish(failedWrites_, std::move(failed), &RouterStore::failedWritesChanged);
+
+    // Held-back changes do not wait for the next edit: the files are written again until they can be.
+    if (failedWrites_.empty())
+        writeRetry_.reset();
+    else if (!writeRetry_)
+        writeRetry_ = clock_->repeat(writeRetryInterval, [this] { retryFailedWrites(); });
+    if (saved)
+        return std::nullopt;
+    return error;
+}
+
+void RouterStore::retryFailedWrites()
+{
+    if (failedWrites_.contains(configURL_))
+        persist();
+    if (failedWrites_.contains(appSupport_ / ModelFiles::scenesFileName))
+        persistPresets();
 }
 
 // ---- Start and shut-down
@@ -318,6 +345,8 @@ void RouterStore::applicationDidBecomeActive()
 
 void RouterStore::applicationWillTerminate()
 {
+    // The last chance for changes a failed write held back; the engines stop after.
+    retryFailedWrites();
     shutdown();
 }
 
@@ -357,6 +386,7 @@ void RouterStore::pollSources()
 
 void RouterStore::shutdown()
 {
+    writeRetry_.reset();
     levelTimer_.reset();
     envTimer_.reset();
     sysVolTimer_.reset();

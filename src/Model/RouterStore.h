@@ -94,10 +94,14 @@ public:
     // permission, a folder, a loop of links, ...), or 0 for one that was read but is not in the
     // stored format and that no copy could be kept of. Until the user has been told.
     const std::map<std::filesystem::path, int>& unsavedFiles() const { return unsavedFiles_; }
-    // The state files whose last write failed, with the errno of the failure: the changes since are
-    // not saved. A file leaves the list when a write of it succeeds, all of them when the user has
-    // been told.
+    // The state files whose last write failed, with the errno of that write: the changes since are
+    // not saved yet. Each is written again every writeRetryInterval and at quit; a file leaves the
+    // list only when a write of it succeeds.
     const std::map<std::filesystem::path, int>& failedWrites() const { return failedWrites_; }
+    // Whether the user has dismissed the failed writes as they stand: true until a file fails that
+    // had not, or fails for another cause. failedWritesChanged() also announces a change of this.
+    bool failedWritesDismissed() const { return dismissedWrites_ == failedWrites_; }
+    static constexpr StoreClock::Seconds writeRetryInterval { 3.0 };
 
     // The few published values the views write themselves.
     void setSelectedID(std::optional<Uuid> id);
@@ -106,7 +110,8 @@ public:
     void setPresetMessage(std::optional<std::string> message);
     // Also stored in the user defaults, where the next run reads it.
     void setDriverRebootNeeded(bool needed);
-    // The user has been told about the unsaved files (they stay protected) and the failed writes.
+    // The user has been told about the unsaved files (they stay protected) and the failed writes
+    // (they stay listed and are still written again).
     void acknowledgeUnsavedFiles();
 
     // The store's time, for views that show how long something has been running.
@@ -119,6 +124,7 @@ public:
     void shutdown();
     // Notifications the host delivers on the main thread.
     void applicationDidBecomeActive();
+    // Writes the files whose last write failed, then shuts down.
     void applicationWillTerminate();
     // The host's answer to "is a window visible that can become the main window" (meters run only
     // then). Without one the store assumes a window.
@@ -294,10 +300,15 @@ private:
     // was kept. A file that could not be read (its errno) has nothing to copy and is left alone.
     bool keepUnreadable(const std::filesystem::path& file, int error);
     void persist();
-    void persistPresets();
-    // Runs a save of a state file and publishes how it went. A support folder that is missing is
-    // made again first, so its failure, not the missing folder, is what the user is told.
-    void saveStateFile(const std::filesystem::path& file, const std::function<bool(int*)>& save);
+    // None when "scenes.json" now holds the scenes, else why not, in words for the user.
+    std::optional<std::string> persistPresets();
+    // Runs a save of a state file and publishes how it went; the errno when it failed. A support
+    // folder that is missing is made again first, so its failure, not the missing folder, is what
+    // the user is told.
+    std::optional<int> saveStateFile(
+        const std::filesystem::path& file, const std::function<bool(int*)>& save);
+    // Writes again each file whose last write failed.
+    void retryFailedWrites();
     void loadPresets();
 
     // ---- Start-up pieces
@@ -390,6 +401,8 @@ private:
     bool driverRebootNeeded_ = false;
     std::map<std::filesystem::path, int> unsavedFiles_;
     std::map<std::filesystem::path, int> failedWrites_;
+    std::map<std::filesystem::path, int> dismissedWrites_; // failedWrites_ as the user dismissed it
+    std::unique_ptr<StoreClock::Timer> writeRetry_; // while failedWrites_ is not empty
     std::unique_ptr<StoreClock::Timer> envTimer_;
     std::unique_ptr<StoreClock::Timer> sysVolTimer_;
     std::optional<ListenerToken> processListListener_;

@@ -17,6 +17,16 @@ bool hasName(const std::vector<Preset>& list, const std::string& name)
     return std::ranges::any_of(list, [&](const Preset& p) { return p.name == name; });
 }
 
+// The message of a scene operation: `done` when "scenes.json" was written, otherwise that `what`
+// was not saved and why (`notSaved`).
+std::optional<std::string> outcome(
+    const std::optional<std::string>& notSaved, std::optional<std::string> done, const std::string& what)
+{
+    if (notSaved)
+        return what + "没能保存：" + *notSaved;
+    return done;
+}
+
 }
 
 void RouterStore::savePreset(const std::string& name)
@@ -37,8 +47,8 @@ void RouterStore::savePreset(const std::string& name)
     else
         list.push_back(std::move(preset));
     setPresets(std::move(list));
-    persistPresets();
-    publish(presetMessage_, std::optional("已保存「" + clean + "」"), &RouterStore::presetMessageChanged);
+    const auto notSaved = persistPresets();
+    setPresetMessage(outcome(notSaved, "已保存「" + clean + "」", "场景「" + clean + "」"));
 }
 
 void RouterStore::applyPreset(const Preset& preset)
@@ -68,9 +78,13 @@ void RouterStore::applyPreset(const Preset& preset)
 void RouterStore::deletePreset(const Uuid& id)
 {
     auto list = presets_;
+    const auto gone = std::ranges::find_if(list, [&](const Preset& p) { return p.id == id; });
+    const std::string what = gone != list.end() ? "删除「" + gone->name + "」" : "场景列表";
     std::erase_if(list, [&](const Preset& p) { return p.id == id; });
     setPresets(std::move(list));
-    persistPresets();
+    // A delete that was saved tells nothing.
+    if (const auto notSaved = persistPresets())
+        setPresetMessage(outcome(notSaved, std::nullopt, what));
 }
 
 void RouterStore::exportPresets()
@@ -117,7 +131,6 @@ void RouterStore::importPresets()
     // theirs.
     RepeatedIds::renewScenes(list);
     setPresets(std::move(list));
-    persistPresets();
-    publish(presetMessage_, std::optional("已导入 " + std::to_string(inFile) + " 个场景"),
-        &RouterStore::presetMessageChanged);
+    const auto notSaved = persistPresets();
+    setPresetMessage(outcome(notSaved, "已导入 " + std::to_string(inFile) + " 个场景", "导入的场景"));
 }

@@ -1,5 +1,6 @@
 // The built program started as the application: one copy per user, and SIGTERM or SIGINT end it
-// like its quit command, with every engine stopped and the devices' file intact.
+// like its quit command, with every engine stopped, the devices' file intact and a write that
+// failed made at the end.
 #include "AppProcess.h"
 
 #include <gtest/gtest.h>
@@ -74,4 +75,31 @@ TEST(SingleInstanceProcess, LockOfACopyThatWasKilledDoesNotKeepTheNextOneOut)
     EXPECT_TRUE(next.running());
     next.signal(SIGTERM);
     EXPECT_EQ(next.waitExit(5s), std::optional<int>(0));
+}
+
+// A config.json that could not be written at start (a link into a folder of the user's that leads
+// nowhere yet) is written when the program ends by a signal after it became writable.
+TEST(SingleInstanceProcess, ASignalWritesTheFileWhoseWriteFailedOnceItCanBe)
+{
+    for (const int signal : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        AppHome home;
+        const auto synced = home.folder("home") / "Synced";
+        std::filesystem::create_directories(synced);
+        std::filesystem::create_directories(home.appSupport());
+        std::filesystem::create_symlink(synced / "devices.json", home.appSupport() / "config.json");
+
+        AppProcess app(home);
+        ASSERT_TRUE(waitForLog(home, "config.json not written", 20s)) << home.log();
+        ASSERT_TRUE(waitForLog(home, "store.start()", 20s)) << home.log();
+        std::ofstream(synced / "devices.json") << "[]";
+        app.signal(signal);
+        EXPECT_EQ(app.waitExit(5s), std::optional<int>(0));
+
+        EXPECT_TRUE(std::filesystem::is_symlink(home.appSupport() / "config.json"));
+        const auto saved = nlohmann::json::parse(home.read(synced / "devices.json"), nullptr, false);
+        ASSERT_TRUE(saved.is_array()) << home.read(synced / "devices.json");
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(saved[0].value("name", ""), "Tavrine");
+    }
 }

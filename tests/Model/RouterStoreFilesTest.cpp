@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -52,18 +53,96 @@ TEST_F(RouterStoreFilesTest, AFailedWriteIsPublishedUntilAWriteOfThatFileSucceed
     s.savePreset("Night");
     EXPECT_TRUE(s.failedWrites().empty());
 
-    // Told: gone until a write fails again.
+    // Told: still listed, but no news until a file fails that had not.
     {
         FileSizeLimit full(16);
-        s.rename(id, "Lost");
+        s.rename(id, "Held back");
     }
     s.acknowledgeUnsavedFiles();
-    EXPECT_TRUE(s.failedWrites().empty());
+    EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { configPath(), EFBIG } }));
+    EXPECT_TRUE(s.failedWritesDismissed());
     {
         FileSizeLimit full(16);
-        s.rename(id, "Lost again");
+        s.rename(id, "Held back again");
+        EXPECT_TRUE(s.failedWritesDismissed());
+        s.savePreset("Held back");
     }
-    EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { configPath(), EFBIG } }));
+    EXPECT_EQ(
+        s.failedWrites(), (std::map<fs::path, int> { { configPath(), EFBIG }, { scenesPath(), EFBIG } }));
+    EXPECT_FALSE(s.failedWritesDismissed());
+}
+
+// Changes that a failed write held back (a full disk; here a file-size limit) reach the files once
+// they can be written: at the next retry or, at the latest, when the program ends, also when a
+// write of the other file succeeded meanwhile.
+TEST_F(RouterStoreFilesTest, ChangesHeldBackByAFailedWriteAreWrittenOnceTheFilesCanBe)
+{
+    struct Case {
+        const char* name;
+        bool editAfter; // a config edit, written at once, after the limit is lifted
+        std::function<void(RouterStore&)> then;
+    };
+    const Case cases[] = {
+        { "the retry", false, [this](RouterStore&) { advance(RouterStore::writeRetryInterval.count()); } },
+        { "the quit", false, [](RouterStore& s) { s.applicationWillTerminate(); } },
+        { "the quit after a saved config edit", true, [](RouterStore& s) { s.applicationWillTerminate(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.reset();
+        fs::remove(configPath());
+        fs::remove(scenesPath());
+        auto& s = fakeStore();
+        const size_t timersBefore = clock->pendingTimers();
+        {
+            FileSizeLimit full(16);
+            s.addDevice();
+            s.addDevice();
+            s.savePreset("FullScene");
+        }
+        ASSERT_EQ(s.failedWrites().size(), 2u);
+        ASSERT_EQ(deviceNamesIn(configPath()), "Tavrine;");
+        ASSERT_FALSE(fs::exists(scenesPath()));
+        if (c.editAfter) {
+            s.rename(s.configs().front().id, "Renamed");
+            ASSERT_EQ(s.failedWrites(), (std::map<fs::path, int> { { scenesPath(), EFBIG } }));
+        }
+
+        c.then(s);
+        EXPECT_TRUE(s.failedWrites().empty());
+        EXPECT_EQ(deviceNamesIn(configPath()),
+            (c.editAfter ? "Renamed" : "Tavrine") + std::string(";Tavrine Audio;Tavrine Audio;"));
+        const auto scenes = ModelFiles::loadPresets(scenesPath()).items;
+        ASSERT_EQ(scenes.size(), 1u);
+        EXPECT_EQ(scenes[0].id, s.presets()[0].id);
+        EXPECT_EQ(scenes[0].name, "FullScene");
+        EXPECT_EQ(clock->pendingTimers(), timersBefore) << "no retry once everything is written";
+    }
+}
+
+// While a file still cannot be written, each retry tries again and it stays reported; the retry
+// writes it as soon as it can.
+TEST_F(RouterStoreFilesTest, TheRetryGoesOnWhileTheWriteFails)
+{
+    auto& s = fakeStore();
+    const Uuid id = s.configs().front().id;
+    const auto configBefore = bytesOf(configPath());
+    const std::map<fs::path, int> failing { { configPath(), EFBIG } };
+    {
+        FileSizeLimit full(16);
+        s.rename(id, "Renamed");
+        for (int i = 0; i < 3; ++i) {
+            advance(RouterStore::writeRetryInterval.count());
+            EXPECT_EQ(s.failedWrites(), failing);
+            EXPECT_EQ(bytesOf(configPath()), configBefore);
+        }
+        s.rename(id, "Renamed again");
+    }
+    advance(RouterStore::writeRetryInterval.count() / 2);
+    EXPECT_EQ(bytesOf(configPath()), configBefore) << "the retry waits for its time";
+    advance(RouterStore::writeRetryInterval.count() / 2);
+    EXPECT_TRUE(s.failedWrites().empty());
+    EXPECT_EQ(deviceNamesIn(configPath()), "Renamed again;");
 }
 
 // A support folder that cannot be made is reported by the cause of making it; one that went away

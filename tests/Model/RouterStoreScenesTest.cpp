@@ -6,6 +6,11 @@
 
 #include "Model/ErrorText.h"
 
+#include "Model/ErrorText.h"
+
+#include <cerrno>
+#include <functional>
+
 namespace {
 
 std::vector<std::string> namesOf(const std::vector<Preset>& presets)
@@ -286,6 +291,90 @@ TEST_F(RouterStoreScenesTest, DeletingRemovesTheSceneWithThatId)
         EXPECT_EQ(s.presetMessage(), std::nullopt);
         expectScenesSaved();
     }
+}
+
+// ---- Telling whether "scenes.json" was written
+
+// Each operation that changes the scene list tells its success only when "scenes.json" was
+// written; otherwise what was not saved and why: a full disk (here a file-size limit), a link that
+// leads nowhere, a file that could not be read and is left alone.
+TEST_F(RouterStoreScenesTest, EachSceneChangeTellsWhetherItWasSaved)
+{
+    const auto kept = scene("Kept", { device("Desk") });
+    const auto importFile = outside.path() / "in.json";
+    ASSERT_TRUE(FileContents::write(importFile, encoded({ scene("Imported") })));
+    const auto keptFile = outside.path() / "kept.json";
+    ASSERT_TRUE(FileContents::write(keptFile, encoded({ kept })));
+
+    enum class Kind { written, fullDisk, linkToNowhere, leftAlone };
+    struct Failure {
+        const char* name;
+        Kind kind;
+        std::optional<std::string> cause; // none: the file is written
+    };
+    const Failure failures[] = {
+        { "written", Kind::written, std::nullopt },
+        { "a full disk", Kind::fullDisk, ErrorText::cause(EFBIG) },
+        { "a link that leads nowhere", Kind::linkToNowhere, ErrorText::cause(ENOENT) },
+        { "an unreadable file left alone", Kind::leftAlone, "scenes.json 读不出来，为免覆盖原文件没有写入" },
+    };
+    struct Operation {
+        const char* name;
+        std::function<void(RouterStore&)> run;
+        std::optional<std::string> done;
+        std::string notSaved;
+    };
+    const Operation operations[] = {
+        { "save", [](RouterStore& s) { s.savePreset("FullScene"); }, "已保存「FullScene」",
+            "场景「FullScene」" },
+        { "overwrite", [](RouterStore& s) { s.savePreset("Kept"); }, "已保存「Kept」", "场景「Kept」" },
+        { "delete", [&](RouterStore& s) { s.deletePreset(kept.id); }, std::nullopt, "删除「Kept」" },
+        { "import",
+            [&](RouterStore& s) {
+                panels->answerOpen(importFile);
+                s.importPresets();
+            },
+            "已导入 1 个场景", "导入的场景" },
+    };
+    for (const auto& failure : failures)
+        for (const auto& op : operations) {
+            SCOPED_TRACE(std::string(failure.name) + ", " + op.name);
+            RouterStore* s = nullptr;
+            if (failure.kind == Kind::leftAlone) {
+                store.reset();
+                forgetFiles();
+                ASSERT_TRUE(FileContents::write(scenesPath(), "not a scene list"));
+                keepCopy
+                    = [](const std::filesystem::path&) { return std::optional<std::filesystem::path>(); };
+                s = &makeStore(observedEngines(calls));
+                keepCopy = nullptr;
+                // The scene to overwrite and delete, in the store only.
+                panels->answerOpen(keptFile);
+                s->importPresets();
+                ASSERT_EQ(s->presets(), std::vector<Preset> { kept });
+            } else {
+                s = &startedWith({ kept });
+            }
+            s->setPresetMessage(std::nullopt);
+            if (failure.kind == Kind::linkToNowhere) {
+                std::filesystem::remove(scenesPath());
+                std::filesystem::create_symlink(outside.path() / "nowhere" / "scenes.json", scenesPath());
+            }
+            const auto before = scenesFile();
+            {
+                std::optional<FileSizeLimit> full;
+                if (failure.kind == Kind::fullDisk)
+                    full.emplace(1);
+                op.run(*s);
+            }
+            if (failure.cause) {
+                EXPECT_EQ(s->presetMessage(), op.notSaved + "没能保存：" + *failure.cause);
+                EXPECT_EQ(scenesFile().bytes, before.bytes);
+            } else {
+                EXPECT_EQ(s->presetMessage(), op.done);
+                expectScenesSaved();
+            }
+        }
 }
 
 // ---- Exporting

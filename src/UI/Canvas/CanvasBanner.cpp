@@ -54,7 +54,8 @@ CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
                 else if (!store.failedWrites().empty())
                     workspace().revealFile(store.failedWrites().begin()->first);
             } },
-        // Told once; the files stay protected for the rest of the run.
+        // Told once; the unreadable files stay protected for the rest of the run, and the failed
+        // writes are still tried again. A file failing anew brings the strip back.
         { "知道了", [&store] { store.acknowledgeUnsavedFiles(); } },
     });
     stack->addWidget(unsaved_);
@@ -115,9 +116,10 @@ void CanvasBanner::refresh()
     QStringList sentences;
     for (const auto& [error, names] : unsaved)
         sentences << unreadableSentence(names, error);
-    for (const auto& [file, error] : store.failedWrites())
-        sentences << QString::fromStdString(file.filename().string() + " 写不进去（" + ErrorText::cause(error)
-            + "）；能写入之前，修改都不会保存。");
+    if (!store.failedWritesDismissed())
+        for (const auto& [file, error] : store.failedWrites())
+            sentences << QString::fromStdString(file.filename().string() + " 写不进去（"
+                + ErrorText::cause(error) + "）；能写入之前，修改都不会保存。");
     unsaved_->setVisible(!sentences.isEmpty());
     unsaved_->setDetail(sentences.join("\n"));
     restart_->setVisible(store.driverRebootNeeded());

@@ -7,6 +7,9 @@
 #include "UI/Canvas/CanvasBanner.h"
 #include "support/FileSizeLimit.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QString screenPane = "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture";
@@ -296,4 +299,80 @@ TEST_F(CanvasBannerTest, AFailedWriteShowsTheStripWithItsCauseUntilAWriteSucceed
     settle();
     EXPECT_TRUE(shownStrips().isEmpty());
     EXPECT_EQ(ModelFiles::loadConfigs(appSupport() / "config.json").items.front().name, "Saved");
+}
+
+// "知道了" hides the strip but forgets nothing: the file is still written again, and a failure
+// of another file brings the strip back naming both files, until the writes succeed.
+TEST_F(CanvasBannerTest, DismissedFailedWritesStayAndAnotherFileFailingShowsBoth)
+{
+    showCanvas();
+    const Uuid id = store->configs().front().id;
+    const auto sentence = [](const std::string& file) {
+        return QString::fromStdString(
+            file + " 写不进去（" + ErrorText::cause(EFBIG) + "）；能写入之前，修改都不会保存。");
+    };
+    {
+        FileSizeLimit full(16);
+        store->savePreset("FullScene");
+        settle();
+        ASSERT_EQ(banner().unsavedStrip()->detail(), sentence("scenes.json"));
+
+        press(banner().unsavedStrip(), "知道了");
+        EXPECT_TRUE(shownStrips().isEmpty());
+        advance(RouterStore::writeRetryInterval.count()); // a retry that fails again is no news
+        settle();
+        EXPECT_TRUE(shownStrips().isEmpty());
+
+        store->rename(id, "Renamed");
+        settle();
+    }
+    EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
+    EXPECT_EQ(banner().unsavedStrip()->detail(), sentence("config.json") + "\n" + sentence("scenes.json"));
+
+    advance(RouterStore::writeRetryInterval.count());
+    settle();
+    EXPECT_TRUE(shownStrips().isEmpty());
+    EXPECT_EQ(ModelFiles::loadConfigs(appSupport() / "config.json").items.front().name, "Renamed");
+    ASSERT_EQ(ModelFiles::loadPresets(appSupport() / "scenes.json").items.size(), 1u);
+    EXPECT_EQ(ModelFiles::loadPresets(appSupport() / "scenes.json").items.front().name, "FullScene");
+}
+
+// A file that fails again for another cause shows the new cause, in the store's list, in the log
+// and in the strip, and a new cause brings a dismissed strip back.
+TEST_F(CanvasBannerTest, AFileThatFailsAgainForAnotherCauseShowsTheNewCause)
+{
+    showCanvas();
+    const Uuid id = store->configs().front().id;
+    const auto config = appSupport() / "config.json";
+    const auto sentence = [](int error) {
+        return QString::fromStdString(
+            "config.json 写不进去（" + ErrorText::cause(error) + "）；能写入之前，修改都不会保存。");
+    };
+    const auto failWithFullDisk = [&](const std::string& name) {
+        FileSizeLimit full(16);
+        store->rename(id, name);
+    };
+    failWithFullDisk("Renamed");
+    settle();
+    ASSERT_EQ(banner().unsavedStrip()->detail(), sentence(EFBIG));
+
+    // Now the file is a link that leads nowhere.
+    std::filesystem::remove(config);
+    std::filesystem::create_symlink(home / "nowhere" / "config.json", config);
+    store->rename(id, "Renamed again");
+    settle();
+    EXPECT_EQ(store->failedWrites(), (std::map<std::filesystem::path, int> { { config, ENOENT } }));
+    EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
+    EXPECT_EQ(banner().unsavedStrip()->detail(), sentence(ENOENT));
+    EXPECT_NE(
+        logText().find("config.json not written: " + std::string(std::strerror(ENOENT))), std::string::npos)
+        << logText();
+
+    press(banner().unsavedStrip(), "知道了");
+    ASSERT_TRUE(shownStrips().isEmpty());
+    std::filesystem::remove(config);
+    failWithFullDisk("Renamed once more");
+    settle();
+    EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
+    EXPECT_EQ(banner().unsavedStrip()->detail(), sentence(EFBIG));
 }
