@@ -1,9 +1,9 @@
 #include "Audio/SinkInstaller.h"
 
 #include "Audio/AppPaths.h"
-#include "Audio/AtomicFile.h"
 #include "Audio/DriverScripts.h"
 #include "Platform/AppResources.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/HomebrewCandidates.h"
 #include "Platform/MainQueue.h"
 #include "Platform/PendingDriverInstall.h"

@@ -1,7 +1,7 @@
 #include "Diagnostics/LineLog.h"
 
-#include "Audio/AtomicFile.h"
 #include "Diagnostics/ProbeText.h"
+#include "Platform/AtomicFile.h"
 
 LineLog::LineLog(std::filesystem::path path)
     : path_(std::move(path))

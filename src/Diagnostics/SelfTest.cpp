@@ -16,11 +16,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Audio/AtomicFile.h"
 #include "Audio/AudioSystem.h"
 #include "Audio/CAError.h"
 #include "Audio/DeviceEngine.h"
 #include "Audio/ToneWriter.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/RunningApplications.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "Model/RouterStore.h"
 
 #include "Audio/AppPaths.h"
-#include "Audio/AtomicFile.h"
 #include "Audio/AudioSystem.h"
 #include "Audio/LaunchAtLogin.h"
 #include "Audio/Log.h"
@@ -11,6 +10,7 @@
 #include "Model/RepeatedIds.h"
 #include "Model/SourceKey.h"
 #include "Model/UnreadableFile.h"
+#include "Platform/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #include "Model/ModelFiles.h"
-#include "Audio/AtomicFile.h"
 #include "Model/FileContents.h"
 #include "Model/ModelJson.h"
+#include "Platform/AtomicFile.h"
 
 #include "support/TempFolder.h"
 

@@ -2,8 +2,8 @@
 // the store publishes for the window.
 #include "StoreFixture.h"
 
-#include "Audio/AtomicFile.h"
 #include "Model/ModelFiles.h"
+#include "Platform/AtomicFile.h"
 #include "support/FileSizeLimit.h"
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "Audio/AtomicFile.h"
+#include "Platform/AtomicFile.h"
 
 #include "Platform/FileDescriptor.h"
 #include "Platform/Uuid.h"
