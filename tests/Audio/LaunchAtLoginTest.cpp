@@ -89,8 +89,7 @@ TEST_F(LaunchAtLoginTest, AFailedWriteIsReportedAndChangesNothing)
     // A plain file where the autostart folder should be.
     std::ofstream(config.path() / "autostart") << "not a folder";
     const auto message = LaunchAtLogin::set(true);
-    ASSERT_TRUE(message);
-    EXPECT_NE(message->find("autostart"), std::string::npos);
+    EXPECT_EQ(message, (config.path() / "autostart").string() + "：路径中有一项不是文件夹");
     EXPECT_FALSE(LaunchAtLogin::isEnabled());
 }
 

@@ -19,6 +19,7 @@
 #include "Platform/MainQueue.h"
 #include "Platform/Sim/SimulatedPrivilegedRunner.h"
 #include "Platform/Workspace.h"
+#include "support/LongPath.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -429,6 +430,21 @@ TEST_F(SinkInstallerTest, TerminalScriptIsWrittenAndHandedToTheWorkspace)
     EXPECT_EQ(machine->deviceID("BlackHole16ch_UID"), 0u);
     MachineRestart::request();
     EXPECT_NE(machine->deviceID("BlackHole16ch_UID"), 0u);
+}
+
+// A failure of the system is told in words: here the private folder, whose name would be longer
+// than a path may be.
+TEST_F(SinkInstallerTest, AnInstallThatCannotMakeItsFolderSaysWhy)
+{
+    const fs::path deep = longPath(tools.path(), 4080);
+    fs::create_directories(deep);
+    const ScopedEnv temporary("TMPDIR", deep.c_str());
+    Outcome outcome;
+    SinkInstaller::installBundled("BlackHole2ch.driver", outcome.completion());
+    ASSERT_TRUE(outcome.await());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.output, "文件名太长");
+    EXPECT_TRUE(runner->requests().empty());
 }
 
 TEST_F(SinkInstallerTest, TerminalScriptThatCannotBeWrittenOrOpenedReportsFailure)
