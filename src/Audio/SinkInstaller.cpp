@@ -98,13 +98,18 @@ namespace {
         fs::remove_all(folder, ignored);
     }
 
+    // Whoever may read the script may run it; who may read it is the umask's choice for a new
+    // script and the earlier script's for one that replaces it.
     std::optional<std::string> writeScript(const fs::path& path, const std::string& text)
     {
         int error = 0;
         if (!AtomicFile::write(path, text, &error))
             return ErrorText::cause(error);
         std::error_code ec;
-        fs::permissions(path, fs::perms(0755), fs::perm_options::replace, ec);
+        const auto readable = fs::status(path, ec).permissions()
+            & (fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (!ec)
+            fs::permissions(path, fs::perms(unsigned(readable) >> 2), fs::perm_options::add, ec);
         if (ec)
             return ErrorText::cause(ec.value());
         return std::nullopt;

@@ -58,21 +58,33 @@ Target resolve(const std::filesystem::path& path)
 
 bool write(const std::filesystem::path& path, std::string_view bytes, int* error, Link link)
 {
-    const Target target = link == Link::writeThrough ? resolve(path) : Target { path, 0 };
+    if (link == Link::replace)
+        return writeAs(path, bytes, FileOwnership::of(path, FileOwnership::Whose::ownOnly), error);
+    const Target target = resolve(path);
     if (target.error)
         return fail(error, target.error);
-    // A fresh name per attempt; O_EXCL never reuses another writer's file, and 0666 lets the umask
-    // decide the permissions as for any new file.
+    return writeAs(target.path, bytes, FileOwnership::of(target.path, FileOwnership::Whose::anyone), error);
+}
+
+bool writeAs(const std::filesystem::path& path, std::string_view bytes,
+    const std::optional<FileOwnership>& ownership, int* error)
+{
+    // A fresh name per attempt; O_EXCL never reuses another writer's file. A new file lets the
+    // umask decide its permissions as for any new file; a replacement is private until it has
+    // the permissions of the file it replaces, before any byte is in it.
+    const mode_t creation = ownership ? 0600 : 0666;
     std::filesystem::path temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temporary = temporaryPath(target.path);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary = temporaryPath(path);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creation);
         if (fd < 0 && errno != EEXIST)
             return fail(error, errno);
     }
     if (fd < 0)
         return fail(error, EEXIST);
+    if (ownership)
+        ownership->applyTo(fd);
     // The first failing step's errno (EIO when it set none).
     int code = 0;
     const auto step = [&code](bool ok) {
@@ -83,7 +95,7 @@ bool write(const std::filesystem::path& path, std::string_view bytes, int* error
     step(FileDescriptor::writeAll(fd, bytes) && ::fsync(fd) == 0);
     step(::close(fd) == 0);
     if (!code)
-        step(std::rename(temporary.c_str(), target.path.c_str()) == 0);
+        step(std::rename(temporary.c_str(), path.c_str()) == 0);
     if (!code)
         return true;
     ::unlink(temporary.c_str());

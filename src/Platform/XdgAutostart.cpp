@@ -1,14 +1,13 @@
 #include "Platform/XdgAutostart.h"
 
+#include "Platform/AtomicFile.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/ErrorText.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -85,25 +84,10 @@ std::optional<std::string> XdgAutostart::registerApp()
     fs::create_directories(path.parent_path(), error);
     if (error)
         return failure(path.parent_path(), error.value());
-    // Written next to the entry and renamed over it, so a session starting meanwhile never reads
-    // half an entry.
-    const fs::path temporary = path.string() + ".tmp-" + std::to_string(getpid());
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return failure(temporary, errno);
-        file << entryText();
-        if (!file.flush()) {
-            fs::remove(temporary, error);
-            return failure(temporary, EIO);
-        }
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return failure(path, error.value());
-    }
+    // Replaced in one step, so a session starting meanwhile never reads half an entry.
+    int code = 0;
+    if (!AtomicFile::write(path, entryText(), &code))
+        return failure(path, code);
     return std::nullopt;
 }
 

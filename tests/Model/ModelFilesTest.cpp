@@ -3,6 +3,7 @@
 #include "Model/ModelJson.h"
 #include "Platform/AtomicFile.h"
 
+#include "support/FileModes.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,73 @@ TEST_F(ModelFilesTest, TemporaryNamesOfAtomicWritesAreKnownByTheirForm)
     };
     for (const auto& c : cases)
         EXPECT_EQ(AtomicFile::isTemporaryOf(c.name, file), c.temporary) << c.name;
+}
+
+// A replaced file keeps its permission bits, set-id bits included, whether it is written at its
+// own name or through a link to it; a new file gets what the umask allows.
+TEST_F(ModelFilesTest, AReplacedFileKeepsItsPermissionsAndANewOneGetsTheUmasks)
+{
+    const ScopedUmask umask(022);
+    const fs::path file = folder_ / "mine.json";
+    const fs::path link = folder_ / "config.json";
+    fs::create_symlink(file, link);
+    for (const mode_t mode : { 0600, 0640, 0604, 0444, 0700, 02750, 04700 }) {
+        ASSERT_TRUE(FileContents::write(file, "old"));
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        EXPECT_TRUE(AtomicFile::write(file, "at its name"));
+        EXPECT_EQ(fileMode(file), mode) << std::oct << mode;
+        EXPECT_TRUE(ModelFiles::saveConfigs(link, sampleConfigs()));
+        EXPECT_EQ(fileMode(file), mode) << std::oct << mode;
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    for (const mode_t mask : { 022, 027, 077 }) {
+        const ScopedUmask inner(mask);
+        const fs::path fresh = folder_ / ("new-" + std::to_string(mask));
+        EXPECT_TRUE(AtomicFile::write(fresh, "new"));
+        EXPECT_EQ(fileMode(fresh), 0666 & ~mask) << std::oct << mask;
+    }
+}
+
+// Where the process may give a file away (here as the administrator), the replacement keeps the
+// owner and group too, and the set-id bits that a change of owner clears. A file in a shared folder
+// that someone else planted at a fixed name lends nothing: the new file is ours, as a new one.
+TEST_F(ModelFilesTest, OwnerAndGroupStayWhereTheProcessMayGiveThemAndPlantedFilesLendNothing)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can make files of another user";
+    const ScopedUmask umask(022);
+    const uid_t nobody = 65534;
+    const gid_t nogroup = 65534;
+    const auto ownerOf = [](const fs::path& path) {
+        struct stat info { };
+        stat(path.c_str(), &info);
+        return std::pair(info.st_uid, info.st_gid);
+    };
+
+    const fs::path theirs = folder_ / "theirs.json";
+    ASSERT_TRUE(FileContents::write(theirs, "old"));
+    ASSERT_EQ(chown(theirs.c_str(), nobody, nogroup), 0);
+    ASSERT_EQ(chmod(theirs.c_str(), 02750), 0);
+    EXPECT_TRUE(ModelFiles::saveConfigs(theirs, sampleConfigs()));
+    EXPECT_EQ(ownerOf(theirs), std::pair(nobody, nogroup));
+    EXPECT_EQ(fileMode(theirs), 02750u);
+
+    const fs::path ourGroup = folder_ / "group.log";
+    ASSERT_TRUE(FileContents::write(ourGroup, "old"));
+    ASSERT_EQ(chown(ourGroup.c_str(), geteuid(), nogroup), 0);
+    ASSERT_EQ(chmod(ourGroup.c_str(), 0640), 0);
+    EXPECT_TRUE(AtomicFile::write(ourGroup, "new"));
+    EXPECT_EQ(ownerOf(ourGroup), std::pair(geteuid(), nogroup));
+    EXPECT_EQ(fileMode(ourGroup), 0640u);
+
+    const fs::path planted = folder_ / "report.json";
+    ASSERT_TRUE(FileContents::write(planted, "planted"));
+    ASSERT_EQ(chown(planted.c_str(), nobody, nogroup), 0);
+    ASSERT_EQ(chmod(planted.c_str(), 0666), 0);
+    EXPECT_TRUE(AtomicFile::write(planted, "ours", nullptr, AtomicFile::Link::replace));
+    EXPECT_EQ(ownerOf(planted), std::pair(geteuid(), getegid()));
+    EXPECT_EQ(fileMode(planted), 0644u);
+    EXPECT_EQ(readFile(planted), "ours");
 }
 
 // A write in a child process that may not make any file larger than the limit; whether the write

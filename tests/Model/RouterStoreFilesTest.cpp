@@ -4,10 +4,13 @@
 
 #include "Model/ModelFiles.h"
 #include "Platform/AtomicFile.h"
+#include "support/FileModes.h"
 #include "support/FileSizeLimit.h"
 
 #include <cerrno>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -120,4 +123,46 @@ TEST_F(RouterStoreFilesTest, LinkedStateFilesAreWrittenThroughAndStayLinks)
     EXPECT_TRUE(s.failedWrites().empty());
     EXPECT_TRUE(fs::is_symlink(scenesPath()));
     EXPECT_EQ(ModelFiles::loadPresets(synced / "scenes-of-mine.json").items.size(), 1u);
+}
+
+// Files people keep private stay private: a state file that is replaced, at its own name or
+// through a link, keeps its permission bits; the link stays.
+TEST_F(RouterStoreFilesTest, ReplacedStateFilesKeepTheirPermissions)
+{
+    const ScopedUmask umask(022);
+    const fs::path synced = home / "Synced";
+    fs::create_directories(synced);
+    auto& s = fakeStore();
+    const Uuid id = s.configs().front().id;
+    s.savePreset("Morning");
+    ASSERT_EQ(chmod(configPath().c_str(), 0600), 0);
+    fs::rename(scenesPath(), synced / "scenes.json");
+    ASSERT_EQ(chmod((synced / "scenes.json").c_str(), 0640), 0);
+    fs::create_symlink(synced / "scenes.json", scenesPath());
+
+    s.rename(id, "Renamed");
+    s.savePreset("Evening");
+    EXPECT_TRUE(s.failedWrites().empty());
+    EXPECT_EQ(deviceNamesIn(configPath()), "Renamed;");
+    EXPECT_EQ(fileMode(configPath()), 0600u);
+    EXPECT_EQ(ModelFiles::loadPresets(synced / "scenes.json").items.size(), 2u);
+    EXPECT_EQ(fileMode(synced / "scenes.json"), 0640u);
+    EXPECT_TRUE(fs::is_symlink(scenesPath()));
+}
+
+// The copy kept of a state file that cannot be read is as private as the file.
+TEST_F(RouterStoreFilesTest, TheCopyOfAnUnreadableStateFileIsAsPrivateAsTheFile)
+{
+    const ScopedUmask umask(022);
+    writeAppSupportFile(ModelFiles::configFileName, "not json");
+    ASSERT_EQ(chmod(configPath().c_str(), 0600), 0);
+    fakeStore();
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(appSupport()))
+        if (entry.path().filename().string().starts_with("config.json.unreadable-"))
+            copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(bytesOf(copies[0]), "not json");
+    EXPECT_EQ(fileMode(copies[0]), 0600u);
+    EXPECT_EQ(fileMode(configPath()), 0600u);
 }

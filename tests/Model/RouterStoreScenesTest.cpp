@@ -1,6 +1,7 @@
 // Scenes on the simulated machine: saving, switching (real engines stopped and started again),
 // deleting, exporting and importing through scripted file panels, and "scenes.json" after each.
 #include "ScenesFixture.h"
+#include "support/FileModes.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -329,6 +330,31 @@ TEST_F(RouterStoreScenesTest, ExportThatFailsOverAnEarlierFileLeavesItWhole)
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(FileContents::read(target).bytes, encoded(s.presets()));
     EXPECT_EQ(s.presetMessage(), "已导出到 link.json");
+}
+
+// An export that replaces a file keeps its permissions (and one through a link, its target's);
+// a new export gets what the umask allows.
+TEST_F(RouterStoreScenesTest, ExportKeepsThePermissionsOfTheFileItReplaces)
+{
+    const ScopedUmask umask(022);
+    auto& s = started();
+    s.savePreset("A");
+    const auto earlier = outside.path() / "private.json";
+    ASSERT_TRUE(FileContents::write(earlier, "[]"));
+    ASSERT_EQ(chmod(earlier.c_str(), 0600), 0);
+    const auto link = outside.path() / "link.json";
+    std::filesystem::create_symlink(earlier, link);
+    const auto fresh = outside.path() / "new.json";
+    for (const auto& place : { earlier, link, fresh }) {
+        SCOPED_TRACE(place.filename());
+        panels->answerSave(place);
+        s.exportPresets();
+        EXPECT_EQ(s.presetMessage(), "已导出到 " + place.filename().string());
+        EXPECT_EQ(FileContents::read(place).bytes, encoded(s.presets()));
+    }
+    EXPECT_EQ(fileMode(earlier), 0600u);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(fileMode(fresh), 0644u);
 }
 
 // ---- Importing
