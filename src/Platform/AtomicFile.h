@@ -41,9 +41,12 @@ struct Target {
 };
 Target resolve(const std::filesystem::path& path);
 
-// A fresh temporary name for a write of `path`: ".<name>.<random UUID>.tmp" beside it.
+// A fresh temporary name for a write of `path`, beside it: ".<start of its name>.<random
+// UUID>.tmp", the start being at most 24 bytes of the name (whole characters), so the temporary
+// name stays short however long the target's name is.
 std::filesystem::path temporaryPath(const std::filesystem::path& path);
-// Whether the file name has the form temporaryPath gives for `path`.
+// Whether the file name has the form temporaryPath gives for `path` (or the form with the whole
+// name that earlier versions gave). Names that begin alike share their temporary names' form.
 bool isTemporaryOf(const std::filesystem::path& name, const std::filesystem::path& path);
 // Removes the temporary files that writes of `path` left behind when their process died between
 // writing and renaming (nothing else: folders and other names stay); the number removed. When

@@ -4,6 +4,7 @@
 #include "Platform/AtomicFile.h"
 
 #include "support/FileModes.h"
+#include "support/LongPath.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <sys/resource.h>
@@ -256,6 +259,83 @@ TEST_F(ModelFilesTest, TemporaryNamesOfAtomicWritesAreKnownByTheirForm)
     };
     for (const auto& c : cases)
         EXPECT_EQ(AtomicFile::isTemporaryOf(c.name, file), c.temporary) << c.name;
+}
+
+std::string repeated(const std::string& text, size_t times)
+{
+    std::string all;
+    for (size_t i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+// A long name lends its temporary names only its start, in whole characters, so they stay short;
+// the whole name of earlier versions is still known, for the leftovers such a version left.
+TEST_F(ModelFilesTest, TemporaryNamesOfLongNamesKeepOnlyTheirStart)
+{
+    const std::string longest = repeated("场", 85); // 255 bytes, the most a name may have
+    const auto temporary = AtomicFile::temporaryPath(folder_ / longest).filename().string();
+    EXPECT_LE(temporary.size(), 66u);
+    EXPECT_TRUE(temporary.starts_with("." + repeated("场", 8) + ".")) << temporary;
+    const auto uneven = AtomicFile::temporaryPath(folder_ / ("a" + repeated("场", 84))).filename().string();
+    EXPECT_TRUE(uneven.starts_with(".a" + repeated("场", 7) + ".")) << uneven;
+
+    const std::string uuid = Uuid::random().string();
+    struct Case {
+        std::string name;
+        bool temporary;
+    };
+    const Case cases[] = {
+        { temporary, true },
+        { "." + repeated("场", 8) + "." + uuid + ".tmp", true },
+        { "." + longest + "." + uuid + ".tmp", true },
+        { "." + repeated("场", 7) + "." + uuid + ".tmp", false },
+        { "." + repeated("场", 9) + "." + uuid + ".tmp", false },
+        { "." + repeated("场", 8) + ".tmp", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AtomicFile::isTemporaryOf(c.name, folder_ / longest), c.temporary) << c.name;
+}
+
+// Whatever name the target may have, its temporary file may have too: a name of the greatest
+// length, written plainly, through a link and as an export, and a short name at the end of a path
+// of nearly the greatest length.
+TEST_F(ModelFilesTest, WritesSucceedWhereverTheTargetsOwnNameFits)
+{
+    const fs::path longest = folder_ / ("x" + repeated("长", 83) + ".json"); // 255 bytes
+    const fs::path deep = longPath(folder_, 4070);
+    fs::create_directories(deep);
+    const fs::path link = folder_ / "config.json";
+    fs::create_symlink(longest, link);
+    const std::vector<Preset> presets { Preset {
+        Uuid::random(), "a", sampleConfigs(), ReferenceClock::now() } };
+
+    struct Case {
+        const char* name;
+        std::function<bool(int*)> write;
+        fs::path written;
+    };
+    const Case cases[] = {
+        { "the longest name", [&](int* e) { return AtomicFile::write(longest, "plain", e); }, longest },
+        { "through a link to it", [&](int* e) { return ModelFiles::saveConfigs(link, sampleConfigs(), e); },
+            longest },
+        { "an export under it", [&](int* e) { return ModelFiles::exportPresets(longest, presets, e); },
+            longest },
+        { "a short name in a deep folder",
+            [&](int* e) { return AtomicFile::write(deep / "a.json", "deep", e); }, deep / "a.json" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int error = 0;
+        EXPECT_TRUE(c.write(&error)) << std::strerror(error);
+        EXPECT_TRUE(fs::is_regular_file(c.written));
+        EXPECT_EQ(std::distance(fs::directory_iterator(c.written.parent_path()), fs::directory_iterator()),
+            c.written.parent_path() == folder_ ? 3 : 1)
+            << "no temporary left";
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ModelFiles::loadPresets(longest).items, presets);
+    EXPECT_EQ(readFile(deep / "a.json"), "deep");
 }
 
 // A replaced file keeps its permission bits, set-id bits included, whether it is written at its

@@ -357,6 +357,27 @@ TEST_F(RouterStoreScenesTest, ExportKeepsThePermissionsOfTheFileItReplaces)
     EXPECT_EQ(fileMode(fresh), 0644u);
 }
 
+// Any name the folder takes will do, the longest too (255 bytes, here 83 Chinese characters).
+TEST_F(RouterStoreScenesTest, ExportUnderTheLongestNameAFolderTakes)
+{
+    auto& s = started();
+    s.savePreset("A");
+    std::string name = "x";
+    for (int i = 0; i < 83; ++i)
+        name += "长";
+    name += ".json";
+    ASSERT_EQ(name.size(), 255u);
+    const auto target = outside.path() / name;
+    ASSERT_TRUE(FileContents::write(target, "an earlier export"));
+    panels->answerSave(target);
+    s.exportPresets();
+    EXPECT_EQ(s.presetMessage(), "已导出到 " + name);
+    EXPECT_EQ(FileContents::read(target).bytes, encoded(s.presets()));
+    EXPECT_EQ(std::distance(
+                  std::filesystem::directory_iterator(outside.path()), std::filesystem::directory_iterator()),
+        1);
+}
+
 // ---- Importing
 
 TEST_F(RouterStoreScenesTest, ImportAppendsScenesWithNewNamesAndCountsTheFile)
