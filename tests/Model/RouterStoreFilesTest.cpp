@@ -6,6 +6,7 @@
 #include "Platform/AtomicFile.h"
 #include "support/FileModes.h"
 #include "support/FileSizeLimit.h"
+#include "support/TempFolder.h"
 
 #include <cerrno>
 #include <fstream>
@@ -165,4 +166,32 @@ TEST_F(RouterStoreFilesTest, TheCopyOfAnUnreadableStateFileIsAsPrivateAsTheFile)
     EXPECT_EQ(bytesOf(copies[0]), "not json");
     EXPECT_EQ(fileMode(copies[0]), 0600u);
     EXPECT_EQ(fileMode(configPath()), 0600u);
+}
+
+// A state file linked to a file on another file system (a mounted disk, say) is written there:
+// its temporary file goes beside the target, as a rename cannot cross file systems.
+TEST_F(RouterStoreFilesTest, AStateFileLinkedToAnotherFileSystemIsWrittenThere)
+{
+    const fs::path shared = "/dev/shm";
+    struct stat here {
+    }, there {};
+    if (stat(home.c_str(), &here) != 0 || stat(shared.c_str(), &there) != 0 || here.st_dev == there.st_dev
+        || access(shared.c_str(), W_OK) != 0)
+        GTEST_SKIP() << "no second file system at hand";
+    const TempFolder elsewhere("tavrine-test", shared);
+    const fs::path target = elsewhere.path() / "devices.json";
+    auto first = fakeStore().configs();
+    store.reset();
+    ASSERT_TRUE(ModelFiles::saveConfigs(target, first));
+    fs::remove(configPath());
+    fs::create_symlink(target, configPath());
+
+    auto& s = fakeStore();
+    s.addDevice();
+    EXPECT_TRUE(s.failedWrites().empty());
+    EXPECT_TRUE(fs::is_symlink(configPath()));
+    EXPECT_EQ(deviceNamesIn(target), "Tavrine;Tavrine Audio;");
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.path()), fs::directory_iterator()), 1);
+    for (const auto& entry : fs::directory_iterator(appSupport()))
+        EXPECT_FALSE(AtomicFile::isTemporaryOf(entry.path().filename(), configPath())) << entry.path();
 }
