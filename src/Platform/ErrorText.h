@@ -12,7 +12,7 @@ namespace ErrorText {
 std::string cause(int error);
 
 // What an exception says to the user: a system error (a std::system_error or
-// std::filesystem::error from the system) by its cause, any other by its own text.
+// std::filesystem::filesystem_error from the system) by its cause, any other by its own text.
 std::string of(const std::exception& error);
 
 }
