@@ -1,9 +1,10 @@
 #include "Audio/SinkInstaller.h"
 
 #include "Audio/AppPaths.h"
-#include "Audio/AtomicFile.h"
 #include "Audio/DriverScripts.h"
 #include "Platform/AppResources.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/ErrorText.h"
 #include "Platform/HomebrewCandidates.h"
 #include "Platform/MainQueue.h"
 #include "Platform/PendingDriverInstall.h"
@@ -75,11 +76,6 @@ namespace {
         return true;
     }
 
-    std::string errorText(int error)
-    {
-        return std::generic_category().message(error);
-    }
-
     // A private folder of our own in the temporary folder, so no other user can predict or replace
     // the script that runs with administrator rights.
     std::optional<fs::path> makePrivateFolder(std::string& error)
@@ -90,7 +86,7 @@ namespace {
             temporary = "/tmp";
         std::string pattern = (temporary / "tavrine-install-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
-            error = errorText(errno);
+            error = ErrorText::cause(errno);
             return std::nullopt;
         }
         return fs::path(pattern);
@@ -102,15 +98,20 @@ namespace {
         fs::remove_all(folder, ignored);
     }
 
+    // Whoever may read the script may run it; who may read it is the umask's choice for a new
+    // script and the earlier script's for one that replaces it.
     std::optional<std::string> writeScript(const fs::path& path, const std::string& text)
     {
-        errno = 0;
-        if (!AtomicFile::write(path, text))
-            return errorText(errno ? errno : EIO);
+        int error = 0;
+        if (!AtomicFile::write(path, text, &error))
+            return ErrorText::cause(error);
         std::error_code ec;
-        fs::permissions(path, fs::perms(0755), fs::perm_options::replace, ec);
+        const auto readable = fs::status(path, ec).permissions()
+            & (fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (!ec)
+            fs::permissions(path, fs::perms(unsigned(readable) >> 2), fs::perm_options::add, ec);
         if (ec)
-            return ec.message();
+            return ErrorText::cause(ec.value());
         return std::nullopt;
     }
 

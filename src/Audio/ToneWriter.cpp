@@ -1,7 +1,7 @@
 #include "Audio/ToneWriter.h"
 
-#include "Audio/AtomicFile.h"
 #include "Audio/WavWriter.h"
+#include "Platform/AtomicFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "Diagnostics/LineLog.h"
 
-#include "Audio/AtomicFile.h"
 #include "Audio/LogFormat.h"
 #include "Diagnostics/ProbeText.h"
+#include "Platform/AtomicFile.h"
 
 LineLog::LineLog(std::filesystem::path path)
     : path_(std::move(path))

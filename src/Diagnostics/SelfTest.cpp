@@ -16,11 +16,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Audio/AtomicFile.h"
 #include "Audio/AudioSystem.h"
 #include "Audio/CAError.h"
 #include "Audio/DeviceEngine.h"
 #include "Audio/ToneWriter.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/RunningApplications.h"
 
 namespace {
@@ -71,6 +71,8 @@ class Run {
 public:
     explicit Run(std::filesystem::path reportPath)
         : reportPath_(std::move(reportPath))
+        // The new report keeps the permissions of an earlier one of ours.
+        , reportOwnership_(FileOwnership::of(reportPath_, FileOwnership::Whose::ownOnly))
     {
         // A report left by an earlier run must not be taken for this run's when writing fails.
         std::error_code error;
@@ -104,7 +106,7 @@ public:
         };
         bool written = false;
         try {
-            written = AtomicFile::write(reportPath_, report.dump(2) + "\n");
+            written = AtomicFile::writeAs(reportPath_, report.dump(2) + "\n", reportOwnership_);
         } catch (const nlohmann::json::exception&) {
             written = false;
         }
@@ -116,6 +118,7 @@ public:
 
 private:
     std::filesystem::path reportPath_;
+    std::optional<FileOwnership> reportOwnership_;
     nlohmann::json steps_ = nlohmann::json::array();
     int failures_ = 0;
 };

@@ -15,7 +15,5 @@ bool DriverRebootFlag::stored()
 
 void DriverRebootFlag::store(bool needed)
 {
-    QSettings settings;
-    settings.setValue(key, needed);
-    settings.sync();
+    SettingsValue::store(key, needed);
 }

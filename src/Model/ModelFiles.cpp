@@ -1,8 +1,8 @@
 #include "Model/ModelFiles.h"
 
-#include "Audio/AtomicFile.h"
 #include "Model/FileContents.h"
 #include "Model/ModelJson.h"
+#include "Platform/AtomicFile.h"
 
 #include <cerrno>
 

@@ -1,17 +1,17 @@
 #include "Model/RouterStore.h"
 
 #include "Audio/AppPaths.h"
-#include "Audio/AtomicFile.h"
 #include "Audio/AudioSystem.h"
 #include "Audio/LaunchAtLogin.h"
 #include "Audio/Log.h"
 #include "Audio/LogFormat.h"
 #include "Model/DriverRebootFlag.h"
-#include "Model/ErrorText.h"
 #include "Model/ModelFiles.h"
 #include "Model/RepeatedIds.h"
 #include "Model/SourceKey.h"
 #include "Model/UnreadableFile.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/ErrorText.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

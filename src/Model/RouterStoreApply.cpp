@@ -6,6 +6,7 @@
 #include "Audio/LogFormat.h"
 #include "Audio/MixerCallback.h"
 #include "Model/SourceCatalog.h"
+#include "Platform/ErrorText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,7 +154,7 @@ void RouterStore::apply(const VirtualDeviceConfig& cfg)
         // Whatever the start made before it failed (taps, captures, muted applications) goes now.
         eng.stop();
         Log::write(std::string("engine error: ") + error.what());
-        setStatus(id, DeviceStatus::error(error.what()));
+        setStatus(id, DeviceStatus::error(ErrorText::of(error)));
         setRuntime(id, std::nullopt);
         missingDevices_.erase(id);
         return;

@@ -5,7 +5,7 @@
 #include "Audio/AppPaths.h"
 #include "Audio/CA.h"
 #include "Audio/DeviceEngine.h"
-#include "Model/ErrorText.h"
+#include "Platform/ErrorText.h"
 #include "Platform/Workspace.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "Model/RouterStore.h"
 
 #include "Model/EditedText.h"
-#include "Model/ErrorText.h"
 #include "Model/ModelFiles.h"
 #include "Model/RepeatedIds.h"
+#include "Platform/ErrorText.h"
 #include "Platform/FilePanels.h"
 
 #include <algorithm>

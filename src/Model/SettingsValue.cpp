@@ -1,6 +1,13 @@
 #include "Model/SettingsValue.h"
 
+#include "Platform/FileOwnership.h"
+
+#include <QSettings>
+
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace SettingsValue {
 
@@ -27,6 +34,26 @@ std::optional<bool> boolean(const QVariant& value)
     if (const auto number = finiteNumber(value))
         return *number != 0;
     return std::nullopt;
+}
+
+void store(const QString& key, const QVariant& value)
+{
+    QSettings settings;
+    const std::filesystem::path file = settings.fileName().toStdString();
+    const auto ownership = FileOwnership::of(file, FileOwnership::Whose::anyone);
+    settings.setValue(key, value);
+    settings.sync();
+    // Qt hands on the permission bits of the file it replaces, not its owner and group.
+    if (!ownership)
+        return;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info { };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+        && (info.st_uid != ownership->owner || info.st_gid != ownership->group))
+        ownership->applyTo(fd);
+    ::close(fd);
 }
 
 }

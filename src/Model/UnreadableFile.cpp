@@ -1,6 +1,7 @@
 #include "Model/UnreadableFile.h"
 
 #include "Model/FileContents.h"
+#include "Platform/AtomicFile.h"
 
 #include <ctime>
 
@@ -39,10 +40,10 @@ std::optional<fs::path> keepCopy(const fs::path& file)
     fs::path copy = base;
     for (int n = 2; fs::exists(copy, ec); ++n)
         copy = base.string() + "-" + std::to_string(n);
-    if (!FileContents::write(copy, original.bytes)) {
-        fs::remove(copy, ec);
+    // The copy is as private as the file.
+    const auto ownership = FileOwnership::of(AtomicFile::resolve(file).path, FileOwnership::Whose::anyone);
+    if (!AtomicFile::writeAs(copy, original.bytes, ownership))
         return std::nullopt;
-    }
     return copy;
 }
 

@@ -1,5 +1,7 @@
 #include "Platform/ChildProcess.h"
 
+#include "Platform/ErrorText.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -12,11 +14,6 @@
 extern char** environ;
 
 namespace {
-
-std::string describe(int error)
-{
-    return std::generic_category().message(error);
-}
 
 std::string readToEnd(int fd)
 {
@@ -76,7 +73,7 @@ std::optional<std::string> launch(
     // Close-on-exec: a child started at the same time by another thread must not hold our write
     // end, or our read would wait for that child too.
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return describe(errno);
+        return ErrorText::cause(errno);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(executable.c_str()));
     for (const auto& argument : arguments)
@@ -92,7 +89,7 @@ std::optional<std::string> launch(
     ::close(fds[1]);
     if (spawnError != 0) {
         ::close(fds[0]);
-        return describe(spawnError);
+        return ErrorText::cause(spawnError);
     }
     const int readEnd = fds[0];
     try {
@@ -106,7 +103,7 @@ std::optional<std::string> launch(
         ::kill(pid, SIGKILL);
         ::close(readEnd);
         waitForExit(pid);
-        return std::string(e.what());
+        return ErrorText::of(e);
     }
     return std::nullopt;
 }

@@ -1,7 +1,8 @@
 #include "Platform/DetachedLaunch.h"
 
+#include "Platform/ErrorText.h"
+
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,14 +61,14 @@ LaunchResult launchDetached(const std::string& executable, const std::vector<std
     // The grandchild's pid and, when exec fails, its errno; the pipe closes on a successful exec.
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
-        return { 0, std::strerror(errno) };
+        return { 0, ErrorText::cause(errno) };
 
     const pid_t middle = ::fork();
     if (middle < 0) {
         const int error = errno;
         ::close(report[0]);
         ::close(report[1]);
-        return { 0, std::strerror(error) };
+        return { 0, ErrorText::cause(error) };
     }
     if (middle == 0) {
         // The middle child only makes the new session and leaves, so the program is adopted by
@@ -106,8 +107,8 @@ LaunchResult launchDetached(const std::string& executable, const std::vector<std
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) { }
     if (!gotPID)
-        return { 0, "could not start a new session" };
+        return { 0, "没能开始新的会话" };
     if (failed)
-        return { 0, std::strerror(error) };
+        return { 0, ErrorText::cause(error) };
     return { program, "" };
 }

@@ -1,13 +1,13 @@
 #include "Platform/XdgAutostart.h"
 
+#include "Platform/AtomicFile.h"
 #include "Platform/DesktopEntry.h"
+#include "Platform/ErrorText.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -26,9 +26,9 @@ fs::path ownExecutable()
     return error ? fs::path("tavrine") : path;
 }
 
-std::string failure(const fs::path& path, const std::error_code& error)
+std::string failure(const fs::path& path, int error)
 {
-    return path.string() + ": " + error.message();
+    return path.string() + "：" + ErrorText::cause(error);
 }
 
 }
@@ -83,26 +83,11 @@ std::optional<std::string> XdgAutostart::registerApp()
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
     if (error)
-        return failure(path.parent_path(), error);
-    // Written next to the entry and renamed over it, so a session starting meanwhile never reads
-    // half an entry.
-    const fs::path temporary = path.string() + ".tmp-" + std::to_string(getpid());
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return failure(temporary, std::error_code(errno, std::generic_category()));
-        file << entryText();
-        if (!file.flush()) {
-            fs::remove(temporary, error);
-            return failure(temporary, std::make_error_code(std::errc::io_error));
-        }
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return failure(path, error);
-    }
+        return failure(path.parent_path(), error.value());
+    // Replaced in one step, so a session starting meanwhile never reads half an entry.
+    int code = 0;
+    if (!AtomicFile::write(path, entryText(), &code))
+        return failure(path, code);
     return std::nullopt;
 }
 
@@ -112,6 +97,6 @@ std::optional<std::string> XdgAutostart::unregisterApp()
     std::error_code error;
     fs::remove(path, error);
     if (error)
-        return failure(path, error);
+        return failure(path, error.value());
     return std::nullopt;
 }

@@ -75,13 +75,16 @@ TEST_F(LaunchAtLoginTest, AnEntrySwitchedOffByTheDesktopIsNotEnabledAndTurningOn
     }
 }
 
-TEST_F(LaunchAtLoginTest, AnEntryOfAnotherCommandIsReplacedWhenTurnedOn)
+TEST_F(LaunchAtLoginTest, AnEntryOfAnotherCommandIsReplacedWhenTurnedOnAndKeepsItsPermissions)
 {
     fs::create_directories(entry().parent_path());
     std::ofstream(entry()) << "[Desktop Entry]\nType=Application\nExec=\"/old/place/tavrine\"\n";
+    fs::permissions(entry(), fs::perms(0600));
     EXPECT_FALSE(LaunchAtLogin::isEnabled());
     EXPECT_EQ(LaunchAtLogin::set(true), std::nullopt);
     EXPECT_EQ(fileText(entry()), autostart->entryText());
+    EXPECT_EQ(fs::status(entry()).permissions(), fs::perms(0600));
+    EXPECT_EQ(std::distance(fs::directory_iterator(entry().parent_path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(LaunchAtLoginTest, AFailedWriteIsReportedAndChangesNothing)
@@ -89,8 +92,7 @@ TEST_F(LaunchAtLoginTest, AFailedWriteIsReportedAndChangesNothing)
     // A plain file where the autostart folder should be.
     std::ofstream(config.path() / "autostart") << "not a folder";
     const auto message = LaunchAtLogin::set(true);
-    ASSERT_TRUE(message);
-    EXPECT_NE(message->find("autostart"), std::string::npos);
+    EXPECT_EQ(message, (config.path() / "autostart").string() + "：路径中有一项不是文件夹");
     EXPECT_FALSE(LaunchAtLogin::isEnabled());
 }
 

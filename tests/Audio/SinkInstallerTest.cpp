@@ -19,6 +19,8 @@
 #include "Platform/MainQueue.h"
 #include "Platform/Sim/SimulatedPrivilegedRunner.h"
 #include "Platform/Workspace.h"
+#include "support/FileModes.h"
+#include "support/LongPath.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -429,6 +431,54 @@ TEST_F(SinkInstallerTest, TerminalScriptIsWrittenAndHandedToTheWorkspace)
     EXPECT_EQ(machine->deviceID("BlackHole16ch_UID"), 0u);
     MachineRestart::request();
     EXPECT_NE(machine->deviceID("BlackHole16ch_UID"), 0u);
+}
+
+// Whoever may read the Terminal script may run it: who that is, the umask says for a new script,
+// and the script it replaces for a rewritten one.
+TEST_F(SinkInstallerTest, TerminalScriptMayBeRunByWhoeverMayReadIt)
+{
+    const fs::path script = AppPaths::appSupport() / "install-blackhole.command";
+    struct Case {
+        mode_t umask;
+        std::optional<fs::perms> earlier;
+        fs::perms written;
+    };
+    const Case cases[] = {
+        { 022, std::nullopt, fs::perms(0755) },
+        { 077, std::nullopt, fs::perms(0700) },
+        { 022, fs::perms(0600), fs::perms(0700) },
+        { 022, fs::perms(0640), fs::perms(0750) },
+        { 077, fs::perms(0755), fs::perms(0755) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.umask << " " << (c.earlier ? int(*c.earlier) : -1));
+        const ScopedUmask umask(c.umask);
+        fs::remove(script);
+        if (c.earlier) {
+            fs::create_directories(script.parent_path());
+            std::ofstream(script) << "old text";
+            fs::permissions(script, *c.earlier);
+        }
+        bool opened = false;
+        SinkInstaller::installViaTerminal("BlackHole16ch.driver", [&](bool ok) { opened = ok; });
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(fs::status(script).permissions() & fs::perms::all, c.written);
+    }
+}
+
+// A failure of the system is told in words: here the private folder, whose name would be longer
+// than a path may be.
+TEST_F(SinkInstallerTest, AnInstallThatCannotMakeItsFolderSaysWhy)
+{
+    const fs::path deep = longPath(tools.path(), 4080);
+    fs::create_directories(deep);
+    const ScopedEnv temporary("TMPDIR", deep.c_str());
+    Outcome outcome;
+    SinkInstaller::installBundled("BlackHole2ch.driver", outcome.completion());
+    ASSERT_TRUE(outcome.await());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.output, "文件名太长");
+    EXPECT_TRUE(runner->requests().empty());
 }
 
 TEST_F(SinkInstallerTest, TerminalScriptThatCannotBeWrittenOrOpenedReportsFailure)

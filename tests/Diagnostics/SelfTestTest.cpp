@@ -14,6 +14,7 @@
 #include "Diagnostics/ProbeRun.h"
 #include "Diagnostics/SelfTest.h"
 #include "DiagnosticsRun.h"
+#include "support/FileModes.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -149,6 +150,19 @@ TEST(SelfTest, ReportsOnlyAReportItWrote)
     EXPECT_EQ(readFile(victim), "keep");
     EXPECT_FALSE(std::filesystem::is_symlink(planted));
     EXPECT_EQ(nlohmann::json::parse(readFile(planted))["failures"], 1);
+}
+
+// A report of ours that was kept private stays so when a run replaces it.
+TEST(SelfTest, ANewReportKeepsThePermissionsOfTheOneItReplaces)
+{
+    TempFolder folder("selftest");
+    const auto report = folder.path() / "report.json";
+    std::ofstream(report) << R"({"ok": true, "stale": true})";
+    ASSERT_EQ(chmod(report.c_str(), 0600), 0);
+    const auto run = runTavrine({ "--selftest", "--report", report.string() }, "no-loopback");
+    EXPECT_EQ(lines(run.out).back(), "报告写入：" + report.string());
+    EXPECT_EQ(nlohmann::json::parse(readFile(report))["failures"], 1);
+    EXPECT_EQ(fileMode(report), 0600u);
 }
 
 TEST(SelfTest, ReportPathFollowsTheFirstReportSwitch)

@@ -5,6 +5,7 @@
 #include "Model/RouterStore.h"
 
 #include <memory>
+#include <system_error>
 #include <vector>
 
 struct FakeEngineLog {
@@ -16,6 +17,7 @@ struct FakeEngineLog {
     std::vector<std::vector<MonitorSpec>> syncedMonitors;
     std::vector<RouterStore::EngineKind> kinds;
     OSStatus ioStatus = 0;
+    int startErrno = 0; // when set, a start throws the system error
     std::string clock, sink;
     std::vector<PairSpec> pairs;
     std::vector<SourceSpec> sources;
@@ -34,6 +36,8 @@ public:
         bool, const std::map<std::string, double>&) override
     {
         ++log_->starts;
+        if (log_->startErrno)
+            throw std::system_error(log_->startErrno, std::generic_category(), "start");
         running_ = true;
         log_->clock = clock;
         log_->sink = sink;

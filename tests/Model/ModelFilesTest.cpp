@@ -1,8 +1,10 @@
 #include "Model/ModelFiles.h"
-#include "Audio/AtomicFile.h"
 #include "Model/FileContents.h"
 #include "Model/ModelJson.h"
+#include "Platform/AtomicFile.h"
 
+#include "support/FileModes.h"
+#include "support/LongPath.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <sys/resource.h>
@@ -255,6 +259,150 @@ TEST_F(ModelFilesTest, TemporaryNamesOfAtomicWritesAreKnownByTheirForm)
     };
     for (const auto& c : cases)
         EXPECT_EQ(AtomicFile::isTemporaryOf(c.name, file), c.temporary) << c.name;
+}
+
+std::string repeated(const std::string& text, size_t times)
+{
+    std::string all;
+    for (size_t i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+// A long name lends its temporary names only its start, in whole characters, so they stay short;
+// the whole name of earlier versions is still known, for the leftovers such a version left.
+TEST_F(ModelFilesTest, TemporaryNamesOfLongNamesKeepOnlyTheirStart)
+{
+    const std::string longest = repeated("场", 85); // 255 bytes, the most a name may have
+    const auto temporary = AtomicFile::temporaryPath(folder_ / longest).filename().string();
+    EXPECT_LE(temporary.size(), 66u);
+    EXPECT_TRUE(temporary.starts_with("." + repeated("场", 8) + ".")) << temporary;
+    const auto uneven = AtomicFile::temporaryPath(folder_ / ("a" + repeated("场", 84))).filename().string();
+    EXPECT_TRUE(uneven.starts_with(".a" + repeated("场", 7) + ".")) << uneven;
+
+    const std::string uuid = Uuid::random().string();
+    struct Case {
+        std::string name;
+        bool temporary;
+    };
+    const Case cases[] = {
+        { temporary, true },
+        { "." + repeated("场", 8) + "." + uuid + ".tmp", true },
+        { "." + longest + "." + uuid + ".tmp", true },
+        { "." + repeated("场", 7) + "." + uuid + ".tmp", false },
+        { "." + repeated("场", 9) + "." + uuid + ".tmp", false },
+        { "." + repeated("场", 8) + ".tmp", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AtomicFile::isTemporaryOf(c.name, folder_ / longest), c.temporary) << c.name;
+}
+
+// Whatever name the target may have, its temporary file may have too: a name of the greatest
+// length, written plainly, through a link and as an export, and a short name at the end of a path
+// of nearly the greatest length.
+TEST_F(ModelFilesTest, WritesSucceedWhereverTheTargetsOwnNameFits)
+{
+    const fs::path longest = folder_ / ("x" + repeated("长", 83) + ".json"); // 255 bytes
+    const fs::path deep = longPath(folder_, 4070);
+    fs::create_directories(deep);
+    const fs::path link = folder_ / "config.json";
+    fs::create_symlink(longest, link);
+    const std::vector<Preset> presets { Preset {
+        Uuid::random(), "a", sampleConfigs(), ReferenceClock::now() } };
+
+    struct Case {
+        const char* name;
+        std::function<bool(int*)> write;
+        fs::path written;
+    };
+    const Case cases[] = {
+        { "the longest name", [&](int* e) { return AtomicFile::write(longest, "plain", e); }, longest },
+        { "through a link to it", [&](int* e) { return ModelFiles::saveConfigs(link, sampleConfigs(), e); },
+            longest },
+        { "an export under it", [&](int* e) { return ModelFiles::exportPresets(longest, presets, e); },
+            longest },
+        { "a short name in a deep folder",
+            [&](int* e) { return AtomicFile::write(deep / "a.json", "deep", e); }, deep / "a.json" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int error = 0;
+        EXPECT_TRUE(c.write(&error)) << std::strerror(error);
+        EXPECT_TRUE(fs::is_regular_file(c.written));
+        EXPECT_EQ(std::distance(fs::directory_iterator(c.written.parent_path()), fs::directory_iterator()),
+            c.written.parent_path() == folder_ ? 3 : 1)
+            << "no temporary left";
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ModelFiles::loadPresets(longest).items, presets);
+    EXPECT_EQ(readFile(deep / "a.json"), "deep");
+}
+
+// A replaced file keeps its permission bits, set-id bits included, whether it is written at its
+// own name or through a link to it; a new file gets what the umask allows.
+TEST_F(ModelFilesTest, AReplacedFileKeepsItsPermissionsAndANewOneGetsTheUmasks)
+{
+    const ScopedUmask umask(022);
+    const fs::path file = folder_ / "mine.json";
+    const fs::path link = folder_ / "config.json";
+    fs::create_symlink(file, link);
+    for (const mode_t mode : { 0600, 0640, 0604, 0444, 0700, 02750, 04700 }) {
+        ASSERT_TRUE(FileContents::write(file, "old"));
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        EXPECT_TRUE(AtomicFile::write(file, "at its name"));
+        EXPECT_EQ(fileMode(file), mode) << std::oct << mode;
+        EXPECT_TRUE(ModelFiles::saveConfigs(link, sampleConfigs()));
+        EXPECT_EQ(fileMode(file), mode) << std::oct << mode;
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    for (const mode_t mask : { 022, 027, 077 }) {
+        const ScopedUmask inner(mask);
+        const fs::path fresh = folder_ / ("new-" + std::to_string(mask));
+        EXPECT_TRUE(AtomicFile::write(fresh, "new"));
+        EXPECT_EQ(fileMode(fresh), 0666 & ~mask) << std::oct << mask;
+    }
+}
+
+// Where the process may give a file away (here as the administrator), the replacement keeps the
+// owner and group too, and the set-id bits that a change of owner clears. A file in a shared folder
+// that someone else planted at a fixed name lends nothing: the new file is ours, as a new one.
+TEST_F(ModelFilesTest, OwnerAndGroupStayWhereTheProcessMayGiveThemAndPlantedFilesLendNothing)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can make files of another user";
+    const ScopedUmask umask(022);
+    const uid_t nobody = 65534;
+    const gid_t nogroup = 65534;
+    const auto ownerOf = [](const fs::path& path) {
+        struct stat info { };
+        stat(path.c_str(), &info);
+        return std::pair(info.st_uid, info.st_gid);
+    };
+
+    const fs::path theirs = folder_ / "theirs.json";
+    ASSERT_TRUE(FileContents::write(theirs, "old"));
+    ASSERT_EQ(chown(theirs.c_str(), nobody, nogroup), 0);
+    ASSERT_EQ(chmod(theirs.c_str(), 02750), 0);
+    EXPECT_TRUE(ModelFiles::saveConfigs(theirs, sampleConfigs()));
+    EXPECT_EQ(ownerOf(theirs), std::pair(nobody, nogroup));
+    EXPECT_EQ(fileMode(theirs), 02750u);
+
+    const fs::path ourGroup = folder_ / "group.log";
+    ASSERT_TRUE(FileContents::write(ourGroup, "old"));
+    ASSERT_EQ(chown(ourGroup.c_str(), geteuid(), nogroup), 0);
+    ASSERT_EQ(chmod(ourGroup.c_str(), 0640), 0);
+    EXPECT_TRUE(AtomicFile::write(ourGroup, "new"));
+    EXPECT_EQ(ownerOf(ourGroup), std::pair(geteuid(), nogroup));
+    EXPECT_EQ(fileMode(ourGroup), 0640u);
+
+    const fs::path planted = folder_ / "report.json";
+    ASSERT_TRUE(FileContents::write(planted, "planted"));
+    ASSERT_EQ(chown(planted.c_str(), nobody, nogroup), 0);
+    ASSERT_EQ(chmod(planted.c_str(), 0666), 0);
+    EXPECT_TRUE(AtomicFile::write(planted, "ours", nullptr, AtomicFile::Link::replace));
+    EXPECT_EQ(ownerOf(planted), std::pair(geteuid(), getegid()));
+    EXPECT_EQ(fileMode(planted), 0644u);
+    EXPECT_EQ(readFile(planted), "ours");
 }
 
 // A write in a child process that may not make any file larger than the limit; whether the write

@@ -181,6 +181,15 @@ TEST_F(RouterStoreApplyTest, StartThatThrowsLeavesNothingBehind)
     }
 }
 
+// A start that the system refuses shows on the device by its cause, in words.
+TEST_F(RouterStoreApplyTest, AStartTheSystemRefusesShowsItsCauseInWords)
+{
+    auto& s = fakeStore();
+    engines->startErrno = EAGAIN;
+    s.apply(s.configs().front());
+    EXPECT_EQ(s.statuses().at(s.configs().front().id).label(), "系统资源暂时不够");
+}
+
 TEST_F(RouterStoreApplyTest, MetersArePublishedRoundedAndOnlyWhenChanged)
 {
     auto& s = fakeStore();

@@ -2,13 +2,16 @@
 // the store publishes for the window.
 #include "StoreFixture.h"
 
-#include "Audio/AtomicFile.h"
 #include "Model/ModelFiles.h"
+#include "Platform/AtomicFile.h"
+#include "support/FileModes.h"
 #include "support/FileSizeLimit.h"
+#include "support/TempFolder.h"
 
 #include <cerrno>
 #include <fstream>
 #include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -277,4 +280,74 @@ TEST_F(RouterStoreFilesTest, AStateFileThatCannotBeReadIsLeftAloneAndTheStoreSay
     EXPECT_TRUE(copied.empty()) << "there was nothing to copy";
     for (const auto& entry : fs::directory_iterator(appSupport()))
         EXPECT_EQ(entry.path().filename().string().find(".unreadable-"), std::string::npos) << entry.path();
+}
+
+// Files people keep private stay private: a state file that is replaced, at its own name or
+// through a link, keeps its permission bits; the link stays.
+TEST_F(RouterStoreFilesTest, ReplacedStateFilesKeepTheirPermissions)
+{
+    const ScopedUmask umask(022);
+    const fs::path synced = home / "Synced";
+    fs::create_directories(synced);
+    auto& s = fakeStore();
+    const Uuid id = s.configs().front().id;
+    s.savePreset("Morning");
+    ASSERT_EQ(chmod(configPath().c_str(), 0600), 0);
+    fs::rename(scenesPath(), synced / "scenes.json");
+    ASSERT_EQ(chmod((synced / "scenes.json").c_str(), 0640), 0);
+    fs::create_symlink(synced / "scenes.json", scenesPath());
+
+    s.rename(id, "Renamed");
+    s.savePreset("Evening");
+    EXPECT_TRUE(s.failedWrites().empty());
+    EXPECT_EQ(deviceNamesIn(configPath()), "Renamed;");
+    EXPECT_EQ(fileMode(configPath()), 0600u);
+    EXPECT_EQ(ModelFiles::loadPresets(synced / "scenes.json").items.size(), 2u);
+    EXPECT_EQ(fileMode(synced / "scenes.json"), 0640u);
+    EXPECT_TRUE(fs::is_symlink(scenesPath()));
+}
+
+// The copy kept of a state file that cannot be read is as private as the file.
+TEST_F(RouterStoreFilesTest, TheCopyOfAnUnreadableStateFileIsAsPrivateAsTheFile)
+{
+    const ScopedUmask umask(022);
+    writeAppSupportFile(ModelFiles::configFileName, "not json");
+    ASSERT_EQ(chmod(configPath().c_str(), 0600), 0);
+    fakeStore();
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(appSupport()))
+        if (entry.path().filename().string().starts_with("config.json.unreadable-"))
+            copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(bytesOf(copies[0]), "not json");
+    EXPECT_EQ(fileMode(copies[0]), 0600u);
+    EXPECT_EQ(fileMode(configPath()), 0600u);
+}
+
+// A state file linked to a file on another file system (a mounted disk, say) is written there:
+// its temporary file goes beside the target, as a rename cannot cross file systems.
+TEST_F(RouterStoreFilesTest, AStateFileLinkedToAnotherFileSystemIsWrittenThere)
+{
+    const fs::path shared = "/dev/shm";
+    struct stat here {
+    }, there {};
+    if (stat(home.c_str(), &here) != 0 || stat(shared.c_str(), &there) != 0 || here.st_dev == there.st_dev
+        || access(shared.c_str(), W_OK) != 0)
+        GTEST_SKIP() << "no second file system at hand";
+    const TempFolder elsewhere("tavrine-test", shared);
+    const fs::path target = elsewhere.path() / "devices.json";
+    auto first = fakeStore().configs();
+    store.reset();
+    ASSERT_TRUE(ModelFiles::saveConfigs(target, first));
+    fs::remove(configPath());
+    fs::create_symlink(target, configPath());
+
+    auto& s = fakeStore();
+    s.addDevice();
+    EXPECT_TRUE(s.failedWrites().empty());
+    EXPECT_TRUE(fs::is_symlink(configPath()));
+    EXPECT_EQ(deviceNamesIn(target), "Tavrine;Tavrine Audio;");
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.path()), fs::directory_iterator()), 1);
+    for (const auto& entry : fs::directory_iterator(appSupport()))
+        EXPECT_FALSE(AtomicFile::isTemporaryOf(entry.path().filename(), configPath())) << entry.path();
 }

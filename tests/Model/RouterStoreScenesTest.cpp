@@ -1,12 +1,12 @@
 // Scenes on the simulated machine: saving, switching (real engines stopped and started again),
 // deleting, exporting and importing through scripted file panels, and "scenes.json" after each.
 #include "ScenesFixture.h"
+#include "support/FileModes.h"
 #include "support/FileSizeLimit.h"
 #include "support/UnprivilegedRun.h"
 
-#include "Model/ErrorText.h"
+#include "Platform/ErrorText.h"
 
-#include "Model/ErrorText.h"
 
 #include <cerrno>
 #include <functional>
@@ -457,6 +457,52 @@ TEST_F(RouterStoreScenesTest, ExportThatFailsOverAnEarlierFileLeavesItWhole)
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(FileContents::read(target).bytes, encoded(s.presets()));
     EXPECT_EQ(s.presetMessage(), "已导出到 link.json");
+}
+
+// An export that replaces a file keeps its permissions (and one through a link, its target's);
+// a new export gets what the umask allows.
+TEST_F(RouterStoreScenesTest, ExportKeepsThePermissionsOfTheFileItReplaces)
+{
+    const ScopedUmask umask(022);
+    auto& s = started();
+    s.savePreset("A");
+    const auto earlier = outside.path() / "private.json";
+    ASSERT_TRUE(FileContents::write(earlier, "[]"));
+    ASSERT_EQ(chmod(earlier.c_str(), 0600), 0);
+    const auto link = outside.path() / "link.json";
+    std::filesystem::create_symlink(earlier, link);
+    const auto fresh = outside.path() / "new.json";
+    for (const auto& place : { earlier, link, fresh }) {
+        SCOPED_TRACE(place.filename());
+        panels->answerSave(place);
+        s.exportPresets();
+        EXPECT_EQ(s.presetMessage(), "已导出到 " + place.filename().string());
+        EXPECT_EQ(FileContents::read(place).bytes, encoded(s.presets()));
+    }
+    EXPECT_EQ(fileMode(earlier), 0600u);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(fileMode(fresh), 0644u);
+}
+
+// Any name the folder takes will do, the longest too (255 bytes, here 83 Chinese characters).
+TEST_F(RouterStoreScenesTest, ExportUnderTheLongestNameAFolderTakes)
+{
+    auto& s = started();
+    s.savePreset("A");
+    std::string name = "x";
+    for (int i = 0; i < 83; ++i)
+        name += "长";
+    name += ".json";
+    ASSERT_EQ(name.size(), 255u);
+    const auto target = outside.path() / name;
+    ASSERT_TRUE(FileContents::write(target, "an earlier export"));
+    panels->answerSave(target);
+    s.exportPresets();
+    EXPECT_EQ(s.presetMessage(), "已导出到 " + name);
+    EXPECT_EQ(FileContents::read(target).bytes, encoded(s.presets()));
+    EXPECT_EQ(std::distance(
+                  std::filesystem::directory_iterator(outside.path()), std::filesystem::directory_iterator()),
+        1);
 }
 
 // ---- Importing

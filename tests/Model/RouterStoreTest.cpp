@@ -1,7 +1,7 @@
 // The store's life: construction on a fresh or existing home, start, files and shut-down.
-#include "Audio/AtomicFile.h"
 #include "Audio/SteppedMachine.h"
 #include "FakeEngine.h"
+#include "Platform/AtomicFile.h"
 #include "StoreFixture.h"
 
 #include "Model/ModelFiles.h"

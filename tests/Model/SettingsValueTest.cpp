@@ -7,6 +7,9 @@
 
 #include <QSettings>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class SettingsValueTest : public StoreFixture { };
 
 TEST_F(SettingsValueTest, OnlyFiniteNumbersAndBooleansAreRead)
@@ -52,4 +55,23 @@ TEST_F(SettingsValueTest, RebootFlagWrittenByHandReadsAsAbsentUnlessItIsABoolean
     EXPECT_TRUE(DriverRebootFlag::stored());
     QSettings().remove(key);
     EXPECT_FALSE(DriverRebootFlag::stored());
+}
+
+// The settings file Qt replaces keeps its permission bits, and its owner and group where the
+// process may give them (here as the administrator).
+TEST_F(SettingsValueTest, TheSettingsFileKeepsItsPermissionsOwnerAndGroup)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can make files of another user";
+    DriverRebootFlag::store(false);
+    const std::string file = QSettings().fileName().toStdString();
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    DriverRebootFlag::store(true);
+    struct stat info { };
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_TRUE(DriverRebootFlag::stored());
 }

@@ -60,7 +60,7 @@ TEST(DetachedLaunch, MissingProgramReportsWhy)
 {
     const auto result = launchDetached("/nonexistent/tavrine", { "tavrine" });
     EXPECT_EQ(result.pid, 0);
-    EXPECT_EQ(result.error, "No such file or directory");
+    EXPECT_EQ(result.error, "文件或文件夹不存在");
 }
 
 TEST(SelfRelauncher, StartsTheGivenProgramThenCallsTheHostsQuit)

@@ -1,4 +1,5 @@
-// A fresh folder under the test's private TMPDIR, removed with everything in it when it goes away.
+// A fresh folder under the test's private TMPDIR (or another folder), removed with everything in
+// it when it goes away.
 #pragma once
 
 #include <cstdlib>
@@ -9,9 +10,10 @@
 
 class TempFolder {
 public:
-    explicit TempFolder(const std::string& prefix = "folder")
+    explicit TempFolder(const std::string& prefix = "folder",
+        const std::filesystem::path& parent = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        std::string pattern = (parent / (prefix + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("cannot make a temporary folder");
         path_ = pattern;

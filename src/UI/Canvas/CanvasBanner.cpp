@@ -2,8 +2,8 @@
 
 #include "Audio/MicPermission.h"
 #include "Audio/ScreenCapturePermission.h"
-#include "Model/ErrorText.h"
 #include "Model/RouterStore.h"
+#include "Platform/ErrorText.h"
 #include "Platform/Workspace.h"
 #include "UI/Canvas/BannerStrip.h"
 #include "UI/Canvas/CanvasView.h"

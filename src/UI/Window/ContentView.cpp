@@ -69,9 +69,7 @@ int ContentView::sidebarWidth() const
 
 void ContentView::setSidebarWidth(double width)
 {
-    QSettings settings;
-    settings.setValue(widthKey, width);
-    settings.sync();
+    SettingsValue::store(widthKey, width);
     applySidebarWidth();
 }
 

@@ -2,7 +2,7 @@
 // situation, in their order, and what their buttons set off.
 #include "UI/DeviceCanvasFixture.h"
 
-#include "Model/ErrorText.h"
+#include "Platform/ErrorText.h"
 #include "UI/Canvas/BannerStrip.h"
 #include "UI/Canvas/CanvasBanner.h"
 #include "support/FileSizeLimit.h"
@@ -375,4 +375,45 @@ TEST_F(CanvasBannerTest, AFileThatFailsAgainForAnotherCauseShowsTheNewCause)
     settle();
     EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
     EXPECT_EQ(banner().unsavedStrip()->detail(), sentence(EFBIG));
+}
+
+// The strip names the real cause of a failed write in its own words, whatever it is.
+TEST_F(CanvasBannerTest, AFailedWriteNamesItsCauseInWords)
+{
+    showCanvas();
+    const Uuid id = store->configs().front().id;
+    const auto config = appSupport() / "config.json";
+    const auto folder = appSupport() / "a-folder";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        QString cause;
+    };
+    const Case cases[] = {
+        { "a loop of links",
+            [&] {
+                std::filesystem::create_symlink("loop-b.json", config);
+                std::filesystem::create_symlink("config.json", appSupport() / "loop-b.json");
+            },
+            "链接绕成了圈" },
+        { "a link to a folder", [&] { std::filesystem::create_symlink(folder, config); },
+            "那里是一个文件夹" },
+        { "a link to a name too long for any folder",
+            [&] { std::filesystem::create_symlink(folder / std::string(300, 'n'), config); }, "文件名太长" },
+        { "a link that leads nowhere",
+            [&] { std::filesystem::create_symlink(folder / "gone" / "config.json", config); },
+            "文件或文件夹不存在" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(config);
+        std::filesystem::remove(appSupport() / "loop-b.json");
+        c.spoil();
+        store->rename(id, c.name);
+        settle();
+        EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
+        EXPECT_EQ(banner().unsavedStrip()->detail(),
+            "config.json 写不进去（" + c.cause + "）；能写入之前，修改都不会保存。");
+    }
 }

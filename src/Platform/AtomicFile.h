@@ -2,7 +2,10 @@
 // which is then renamed over the target. Readers see the old file or the new one, never a part.
 #pragma once
 
+#include "Platform/FileOwnership.h"
+
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 namespace AtomicFile {
@@ -20,9 +23,15 @@ enum class Link {
 
 // False when anything failed; the target is then untouched and no temporary file is left behind,
 // and `error`, when given, holds the errno of the step that failed.
-// A new file gets the permissions the umask allows (usually 0644).
+// A file that is replaced hands its permission bits, owner and group on to the new one (with
+// Link::replace only when this process's user owns it); a new file gets the permissions the umask
+// allows (usually 0644).
 bool write(const std::filesystem::path& path, std::string_view bytes, int* error = nullptr,
     Link link = Link::replace);
+// As write with Link::replace, but the new file takes `ownership` (the umask's default when none),
+// whatever the file it replaces had: for a caller that removed an earlier file itself.
+bool writeAs(const std::filesystem::path& path, std::string_view bytes,
+    const std::optional<FileOwnership>& ownership, int* error = nullptr);
 
 // The file a write through `path` replaces: the link's final target when `path` is a link, else
 // `path` itself; an errno when the link leads nowhere or to something that is not a regular file.
@@ -32,9 +41,12 @@ struct Target {
 };
 Target resolve(const std::filesystem::path& path);
 
-// A fresh temporary name for a write of `path`: ".<name>.<random UUID>.tmp" beside it.
+// A fresh temporary name for a write of `path`, beside it: ".<start of its name>.<random
+// UUID>.tmp", the start being at most 24 bytes of the name (whole characters), so the temporary
+// name stays short however long the target's name is.
 std::filesystem::path temporaryPath(const std::filesystem::path& path);
-// Whether the file name has the form temporaryPath gives for `path`.
+// Whether the file name has the form temporaryPath gives for `path` (or the form with the whole
+// name that earlier versions gave). Names that begin alike share their temporary names' form.
 bool isTemporaryOf(const std::filesystem::path& name, const std::filesystem::path& path);
 // Removes the temporary files that writes of `path` left behind when their process died between
 // writing and renaming (nothing else: folders and other names stay); the number removed. When

@@ -1,0 +1,177 @@
+#include "Platform/AtomicFile.h"
+
+#include "Platform/FileDescriptor.h"
+#include "Platform/Uuid.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace AtomicFile {
+
+namespace {
+
+    // How much of the target's name a temporary name keeps, in bytes.
+    constexpr size_t keptNameBytes = 24;
+
+    bool fail(int* error, int code)
+    {
+        if (error)
+            *error = code ? code : EIO;
+        return false;
+    }
+
+    // The start of `name` a temporary name keeps, cut where a UTF-8 character begins.
+    std::string keptStart(const std::string& name)
+    {
+        if (name.size() <= keptNameBytes)
+            return name;
+        size_t end = keptNameBytes;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+            --end;
+        return name.substr(0, end);
+    }
+
+    // Whether `text` is ".<start>.<UUID>.tmp".
+    bool hasTemporaryForm(std::string_view text, const std::string& start)
+    {
+        const std::string prefix = "." + start + ".";
+        const std::string_view suffix = ".tmp";
+        if (text.size() <= prefix.size() + suffix.size() || !text.starts_with(prefix)
+            || !text.ends_with(suffix))
+            return false;
+        return Uuid::parse(text.substr(prefix.size(), text.size() - prefix.size() - suffix.size()))
+            .has_value();
+    }
+
+    size_t removeTemporariesOf(const std::filesystem::path& path)
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        std::vector<fs::path> leftovers;
+        for (const auto& entry : fs::directory_iterator(path.parent_path(), ec))
+            if (isTemporaryOf(entry.path().filename(), path) && !entry.is_directory(ec))
+                leftovers.push_back(entry.path());
+        size_t removed = 0;
+        for (const auto& file : leftovers)
+            removed += fs::remove(file, ec) ? 1 : 0;
+        return removed;
+    }
+
+    // Closes the descriptor when it goes.
+    struct OpenFolder {
+        int fd;
+        ~OpenFolder()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+
+    bool replace(const std::filesystem::path& target, std::string_view bytes,
+        const std::optional<FileOwnership>& ownership, int* error)
+    {
+        // Both names are taken relative to the open folder, so neither can be too long where the
+        // target's own path is not.
+        const std::filesystem::path folderPath = target.has_parent_path() ? target.parent_path() : ".";
+        const OpenFolder folder { ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) };
+        if (folder.fd < 0)
+            return fail(error, errno);
+        const std::string name = target.filename().string();
+
+        // A fresh name per attempt; O_EXCL never reuses another writer's file. A new file lets the
+        // umask decide its permissions as for any new file; a replacement is private until it has
+        // the permissions of the file it replaces, before any byte is in it.
+        const mode_t creation = ownership ? 0600 : 0666;
+        std::string temporary;
+        int fd = -1;
+        for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+            temporary = temporaryPath(name).string();
+            fd = ::openat(folder.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creation);
+            if (fd < 0 && errno != EEXIST)
+                return fail(error, errno);
+        }
+        if (fd < 0)
+            return fail(error, EEXIST);
+        if (ownership)
+            ownership->applyTo(fd);
+        // The first failing step's errno (EIO when it set none).
+        int code = 0;
+        const auto step = [&code](bool ok) {
+            if (!ok && !code)
+                code = errno ? errno : EIO;
+        };
+        errno = 0;
+        step(FileDescriptor::writeAll(fd, bytes) && ::fsync(fd) == 0);
+        step(::close(fd) == 0);
+        if (!code)
+            step(::renameat(folder.fd, temporary.c_str(), folder.fd, name.c_str()) == 0);
+        if (!code)
+            return true;
+        ::unlinkat(folder.fd, temporary.c_str(), 0);
+        return fail(error, code);
+    }
+
+}
+
+Target resolve(const std::filesystem::path& path)
+{
+    struct stat info { };
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return { path, 0 };
+    char resolved[PATH_MAX];
+    if (!::realpath(path.c_str(), resolved))
+        return { path, errno };
+    if (::stat(resolved, &info) != 0)
+        return { path, errno };
+    if (!S_ISREG(info.st_mode))
+        return { path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL };
+    return { resolved, 0 };
+}
+
+bool write(const std::filesystem::path& path, std::string_view bytes, int* error, Link link)
+{
+    if (link == Link::replace)
+        return replace(path, bytes, FileOwnership::of(path, FileOwnership::Whose::ownOnly), error);
+    const Target target = resolve(path);
+    if (target.error)
+        return fail(error, target.error);
+    return replace(target.path, bytes, FileOwnership::of(target.path, FileOwnership::Whose::anyone), error);
+}
+
+bool writeAs(const std::filesystem::path& path, std::string_view bytes,
+    const std::optional<FileOwnership>& ownership, int* error)
+{
+    return replace(path, bytes, ownership, error);
+}
+
+std::filesystem::path temporaryPath(const std::filesystem::path& path)
+{
+    return path.parent_path()
+        / ("." + keptStart(path.filename().string()) + "." + Uuid::random().string() + ".tmp");
+}
+
+bool isTemporaryOf(const std::filesystem::path& name, const std::filesystem::path& path)
+{
+    const std::string text = name.filename().string();
+    const std::string whole = path.filename().string();
+    return hasTemporaryForm(text, keptStart(whole)) || hasTemporaryForm(text, whole);
+}
+
+size_t removeLeftovers(const std::filesystem::path& path)
+{
+    size_t removed = removeTemporariesOf(path);
+    const Target target = resolve(path);
+    if (!target.error && target.path != path)
+        removed += removeTemporariesOf(target.path);
+    return removed;
+}
+
+}
