@@ -5,6 +5,7 @@
 #include "UI/Canvas/DriverInstallSection.h"
 #include "UI/Controls/ControlButton.h"
 #include "UI/Controls/DividerLine.h"
+#include "UI/Controls/ElidedComboBox.h"
 #include "UI/Controls/ElidedLabel.h"
 #include "UI/Controls/StyledLabel.h"
 #include "UI/Controls/SymbolButton.h"
@@ -87,7 +88,7 @@ SettingsPopover::SettingsPopover(CanvasView& canvas, QWidget* parent)
     // Clock device.
     auto* clock = section(stack, 4);
     clock->addWidget(new StyledLabel("时钟设备", titleFont(), Theme::text(), this));
-    clockPicker_ = new QComboBox(this);
+    clockPicker_ = new ElidedComboBox(Qt::ElideMiddle, this);
     clockPicker_->setFixedWidth(220);
     clockPicker_->setFont(Fonts::system(12));
     clockPicker_->setPalette(pickerPalette(clockPicker_->palette()));

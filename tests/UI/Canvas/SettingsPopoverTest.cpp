@@ -8,6 +8,7 @@
 #include "UI/Canvas/DriverInstallSection.h"
 #include "UI/Canvas/SettingsPopover.h"
 #include "UI/Controls/ControlButton.h"
+#include "UI/Controls/ElidedComboBox.h"
 #include "UI/Controls/ElidedLabel.h"
 #include "UI/Controls/StyledLabel.h"
 #include "UI/Controls/SymbolButton.h"

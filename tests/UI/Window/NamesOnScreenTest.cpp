@@ -1,5 +1,6 @@
 // Every place of the window that shows a name, with names that hold a line break, a tab or two
-// thousand characters: each shows it on one line, and each dialog, menu and list stays on screen.
+// thousand characters: each shows it on one line, a long one shortened with an ellipsis, and each
+// dialog, menu and list stays on screen.
 #include "UI/DeviceCanvasFixture.h"
 
 #include "Model/ModelFiles.h"
@@ -7,6 +8,7 @@
 #include "UI/Canvas/CanvasFooter.h"
 #include "UI/Canvas/CanvasHeader.h"
 #include "UI/Canvas/SettingsPopover.h"
+#include "UI/Controls/ElidedComboBox.h"
 #include "UI/Controls/ElidedLabel.h"
 #include "UI/Controls/SymbolButton.h"
 #include "UI/Controls/ToggleSwitch.h"
@@ -14,11 +16,13 @@
 #include "UI/Window/DeviceRow.h"
 #include "UI/Window/DeviceSidebar.h"
 #include "UI/Window/PresetMenu.h"
+#include "UI/Window/PresetMessageLine.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -28,6 +32,12 @@ bool breaksTheLine(const QString& text)
         return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line
             || c.category() == QChar::Separator_Paragraph;
     });
+}
+
+// The text fits the width it has, in the font it is drawn in.
+void expectFits(const QString& text, const QFontMetrics& metrics, int width)
+{
+    EXPECT_LE(metrics.horizontalAdvance(text), width) << text.left(60).toStdString();
 }
 
 }
@@ -54,6 +64,7 @@ protected:
         useMachine(profile);
         VirtualDeviceConfig device;
         device.name = name;
+        device.clockDeviceUID = "BuiltInSpeakerDevice";
         const std::string app = "/Applications/" + name + ".app";
         device.pairs = { ChannelPair::fromSourceKeys({ app }) };
         device.sources = { app };
@@ -112,7 +123,8 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
     };
     QPointer<QMessageBox> confirmation;
     QPointer<QMenu> scenes;
-    int footerHeight = 0; // with a plain name
+    bool longName = false;
+    int footerHeight = 0, messageHeight = 0; // with a plain name
     const Place places[] = {
         { "canvas header",
             [&] {
@@ -150,6 +162,21 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
                 EXPECT_EQ(footer->height(), footerHeight);
                 return Shown { { footer->statusText() }, footer };
             } },
+        { "scene message",
+            [&] {
+                // Saving the scene said so under the sidebar's header: on one line that keeps its
+                // height, so the device list below keeps its room.
+                PresetMessageLine* line = content->sidebar()->presetMessage();
+                EXPECT_TRUE(line->isVisible());
+                if (!messageHeight)
+                    messageHeight = line->height();
+                EXPECT_EQ(line->height(), messageHeight);
+                EXPECT_LE(line->width(), content->sidebar()->width());
+                expectFits(line->shownText(), line->fontMetrics(), line->contentsRect().width());
+                EXPECT_EQ(line->shownText().contains(QStringLiteral("…")), longName)
+                    << line->shownText().toStdString();
+                return Shown { { line->shownText() }, line };
+            } },
         { "clock picker",
             [&] {
                 QTest::mouseClick(canvasShown().header()->settingsButton(), Qt::LeftButton);
@@ -158,7 +185,19 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
                 EXPECT_NE(popover, nullptr);
                 if (!popover)
                     return Shown {};
-                QComboBox* picker = popover->clockPicker();
+                ElidedComboBox* picker = popover->clockPicker();
+                // The closed box shows the chosen device within its fixed width.
+                EXPECT_EQ(picker->width(), 220);
+                EXPECT_GE(picker->currentIndex(), 0);
+                const QString closed = picker->shownText();
+                EXPECT_FALSE(breaksTheLine(closed)) << closed.left(60).toStdString();
+                QStyleOptionComboBox option;
+                option.initFrom(picker);
+                expectFits(closed, picker->fontMetrics(),
+                    picker->style()
+                        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, picker)
+                        .width());
+                EXPECT_EQ(closed.contains(QStringLiteral("…")), longName) << closed.toStdString();
                 picker->showPopup();
                 settle();
                 QStringList texts;
@@ -183,6 +222,14 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
                 if (scenes)
                     for (QAction* a : scenes->actions())
                         texts << a->text();
+                // A scene's entry is as short as a name in any menu, whatever room Qt leaves the
+                // menu on the screen, so that its submenu arrow stays.
+                if (scenes)
+                    for (QAction* a : scenes->actions())
+                        if (a->menu()) {
+                            expectFits(a->text(), scenes->fontMetrics(), ElidedLabel::nameWidth);
+                            EXPECT_EQ(a->text().contains(QStringLiteral("…")), longName);
+                        }
                 return Shown { texts, scenes };
             },
             [&] {
@@ -193,6 +240,7 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
     };
     const std::string names[] = { "Plain", "A\nB", "Built-in\tSpeakers", "Studio " + std::string(1993, 'x') };
     for (const std::string& name : names) {
+        longName = name.size() > 1000;
         showWindowFor(name);
         for (const Place& place : places) {
             SCOPED_TRACE(std::string(place.where) + " with " + name.substr(0, 20));
