@@ -7,7 +7,9 @@
 #include "UI/Canvas/CanvasArea.h"
 #include "UI/Canvas/CanvasFooter.h"
 #include "UI/Canvas/CanvasHeader.h"
+#include "UI/Canvas/PairLimitPopover.h"
 #include "UI/Canvas/SettingsPopover.h"
+#include "UI/Cards/AddPairButton.h"
 #include "UI/Controls/ElidedComboBox.h"
 #include "UI/Controls/ElidedLabel.h"
 #include "UI/Controls/SymbolButton.h"
@@ -20,6 +22,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStyleOptionComboBox>
@@ -51,7 +54,7 @@ protected:
     }
 
     // A device of that name, fed from an application of that name that is not running, beside a
-    // hardware output of that name, and a scene of that name.
+    // hardware output of that name and a loopback sink named after it, and a scene of that name.
     void showWindowFor(const std::string& name)
     {
         content.reset();
@@ -61,6 +64,8 @@ protected:
         for (auto& d : profile.devices)
             if (d.uid == "BuiltInSpeakerDevice")
                 d.name = name;
+            else if (d.name == "BlackHole 2ch")
+                d.name = "BlackHole " + name;
         useMachine(profile);
         VirtualDeviceConfig device;
         device.name = name;
@@ -176,6 +181,30 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
                 EXPECT_EQ(line->shownText().contains(QStringLiteral("…")), longName)
                     << line->shownText().toStdString();
                 return Shown { { line->shownText() }, line };
+            } },
+        { "pair limit sentence",
+            [&] {
+                // The sink's two channels hold the one pair: the popover names the sink in a
+                // sentence, where a name is as short as in any sentence.
+                AddPairButton* add = canvasShown().area()->addPairButton();
+                QTest::mouseClick(add, Qt::LeftButton);
+                settle();
+                EXPECT_NE(add->popover(), nullptr);
+                if (!add->popover())
+                    return Shown {};
+                const QLabel* sentence = add->popover()->sentence();
+                const QString text = sentence->text();
+                const qsizetype open = text.indexOf(QStringLiteral("「")) + 1;
+                const QString sink = text.mid(open, text.lastIndexOf(QStringLiteral("」")) - open);
+                EXPECT_TRUE(sink.startsWith(QStringLiteral("BlackHole "))) << text.left(60).toStdString();
+                expectFits(sink, sentence->fontMetrics(), ElidedLabel::nameWidth);
+                EXPECT_EQ(sink.contains(QStringLiteral("…")), longName);
+                return Shown { { text }, add->popover() };
+            },
+            [&] {
+                if (PairLimitPopover* popover = canvasShown().area()->addPairButton()->popover())
+                    popover->close();
+                settle();
             } },
         { "clock picker",
             [&] {
