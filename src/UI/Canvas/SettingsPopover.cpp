@@ -187,13 +187,13 @@ void SettingsPopover::refreshClockEntries()
 {
     const auto devices = canvas_.store().outputDevices();
     std::vector<std::string> uids;
-    QStringList names;
+    QStringList names, notes;
     for (const auto& d : devices) {
         uids.push_back(d.uid);
         // A device with inputs would mix its microphone into the clocked device.
+        notes << (d.inputChannels >= 1 ? QStringLiteral("（含输入，不推荐）") : QString());
         // A list takes a tab for the start of a shortcut column and grows with a long name.
-        names << ElidedLabel::oneLine(qtext(d.name), clockPicker_->fontMetrics())
-                + (d.inputChannels >= 1 ? "（含输入，不推荐）" : "");
+        names << ElidedLabel::oneLine(qtext(d.name), clockPicker_->fontMetrics()) + notes.back();
     }
     QStringList shown;
     for (int i = 0; i < clockPicker_->count(); ++i)
@@ -203,6 +203,8 @@ void SettingsPopover::refreshClockEntries()
     const QSignalBlocker quiet(clockPicker_);
     clockPicker_->clear();
     clockPicker_->addItems(names);
+    for (int i = 0; i < notes.size(); ++i)
+        clockPicker_->setItemData(i, notes[i], ElidedComboBox::noteRole);
     clockUIDs_ = uids;
 }
 

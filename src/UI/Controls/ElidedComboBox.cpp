@@ -20,15 +20,38 @@ QString ElidedComboBox::shownText() const
     return shown(option);
 }
 
-QString ElidedComboBox::shown(const QStyleOptionComboBox& option) const
+int ElidedComboBox::labelWidth() const
 {
-    // The room the style gives the label: the edit field less its one-pixel insets and the icon.
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return labelWidth(option);
+}
+
+int ElidedComboBox::labelWidth(const QStyleOptionComboBox& option) const
+{
+    // The style's edit field less its one-pixel insets and the icon, where it draws the label.
     int width
         = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width()
         - 2;
     if (!option.currentIcon.isNull())
         width -= option.iconSize.width() + 4;
-    return ElidedLabel::oneLine(option.currentText, fontMetrics(), std::max(0, width), mode_);
+    return std::max(0, width);
+}
+
+QString ElidedComboBox::shown(const QStyleOptionComboBox& option) const
+{
+    const QString text = ElidedLabel::oneLine(option.currentText);
+    const QFontMetrics metrics = fontMetrics();
+    const int width = labelWidth(option);
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QString note = itemData(currentIndex(), noteRole).toString();
+    if (note.isEmpty() || !text.endsWith(note))
+        return metrics.elidedText(text, mode_, width);
+    // The name keeps the room, less an ellipsis for the note it cuts short.
+    const QString name = metrics.elidedText(
+        text.chopped(note.size()), mode_, width - metrics.horizontalAdvance(QStringLiteral("…")));
+    return metrics.elidedText(name + note, Qt::ElideRight, width);
 }
 
 void ElidedComboBox::paintEvent(QPaintEvent*)

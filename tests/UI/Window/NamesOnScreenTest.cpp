@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -220,12 +219,7 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
                 EXPECT_GE(picker->currentIndex(), 0);
                 const QString closed = picker->shownText();
                 EXPECT_FALSE(breaksTheLine(closed)) << closed.left(60).toStdString();
-                QStyleOptionComboBox option;
-                option.initFrom(picker);
-                expectFits(closed, picker->fontMetrics(),
-                    picker->style()
-                        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, picker)
-                        .width());
+                expectFits(closed, picker->fontMetrics(), picker->labelWidth());
                 EXPECT_EQ(closed.contains(QStringLiteral("…")), longName) << closed.toStdString();
                 picker->showPopup();
                 settle();
