@@ -6,6 +6,7 @@
 #include "Platform/RunningApplications.h"
 #include "UI/Style/Symbols.h"
 #include "UI/Style/Theme.h"
+#include "UI/Window/ContentView.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -38,7 +39,13 @@ void AppDelegate::applicationDidFinishLaunching(MainWindow& window, RouterStore&
         if (state == Qt::ApplicationActive)
             store.applicationDidBecomeActive();
     });
-    connect(qApp, &QCoreApplication::aboutToQuit, &store, &RouterStore::applicationWillTerminate);
+    // Every quit ends here (the commands, the keys, SIGTERM and SIGINT): a name still being typed is
+    // kept, as a click elsewhere keeps it, before the store is told the application terminates.
+    connect(qApp, &QCoreApplication::aboutToQuit, &store, [main, &store] {
+        if (main)
+            main->content()->finishEdits();
+        store.applicationWillTerminate();
+    });
 
     window.bringToFront();
     store.start();

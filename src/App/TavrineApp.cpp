@@ -25,9 +25,7 @@ int TavrineApp::main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Tavrine"));
     QCoreApplication::setApplicationName(QStringLiteral("Tavrine"));
     QApplication app(argc, argv);
-    DarkAppearance::apply(app);
-    QtTranslations::install(); // without the catalogue Qt's own texts stay English
-    app.setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    prepare(app);
 
     AppDelegate delegate;
     if (!delegate.singleInstanceGuard())
@@ -39,6 +37,13 @@ int TavrineApp::main(int argc, char** argv)
     TavrineApp shell(delegate, store);
     delegate.applicationDidFinishLaunching(shell.window(), store);
     return app.exec();
+}
+
+void TavrineApp::prepare(QApplication& app)
+{
+    DarkAppearance::apply(app);
+    QtTranslations::install(); // without the catalogue Qt's own texts stay English
+    app.setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 }
 
 void TavrineApp::quit()

@@ -9,6 +9,7 @@
 class AppDelegate;
 class MainWindow;
 class MenuBarMenu;
+class QApplication;
 class QSystemTrayIcon;
 class RouterStore;
 
@@ -17,6 +18,9 @@ class TavrineApp : public QObject {
 public:
     // Runs the application until it quits; the process's exit code.
     static int main(int argc, char** argv);
+    // What main sets up for the whole application once it exists: the dark appearance, Qt's own
+    // texts in Chinese, and running on when the last window closes.
+    static void prepare(QApplication& app);
 
     TavrineApp(AppDelegate& delegate, RouterStore& store);
     ~TavrineApp() override;

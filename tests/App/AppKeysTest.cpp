@@ -1,8 +1,9 @@
 // Ctrl+O and Ctrl+Q on the real store, pressed where the window system sends keys: to the open
 // popup, which holds the keyboard, or else to the focused window. Each acts exactly once from the
 // window, the rename field, every popover of the editor, a device's submenu of the window's menu or
-// of the tray's menu, and after a lone Alt has handed the keyboard to the menu bar; and once the
-// delete confirmation, a file dialog or an alert has closed, keys reach the window again.
+// of the tray's menu, and after a lone Alt has handed the keyboard to the menu bar; the delete
+// confirmation keeps them while it waits for its answer; and once it, a file dialog or an alert has
+// closed, keys reach the window again.
 #include "UI/UiFixture.h"
 
 #include "App/AppDelegate.h"
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -219,6 +221,32 @@ TEST_F(AppKeysTest, KeysReachTheWindowOnceTheDeleteConfirmationCloses)
         press(Qt::Key_Q, Qt::ControlModifier);
         EXPECT_EQ(quits, 1);
     }
+}
+
+// While the delete confirmation waits for its answer, the keys are the dialog's: Ctrl+Q and Ctrl+O
+// run nothing and the confirmation stays, as the window behind it is out of reach.
+TEST_F(AppKeysTest, TheDeleteConfirmationKeepsCtrlQAndCtrlO)
+{
+    auto& s = shown();
+    DeviceRow* row = window->content()->sidebar()->rows().front();
+    QTest::mouseClick(row->deleteButton(), Qt::LeftButton);
+    settle();
+    QPointer<QMessageBox> box = row->confirmation();
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+    QSignalSpy opened(window->openAction(), &QAction::triggered);
+    for (const Qt::Key key : { Qt::Key_Q, Qt::Key_O }) {
+        SCOPED_TRACE(key == Qt::Key_O ? "Ctrl+O" : "Ctrl+Q");
+        press(key, Qt::ControlModifier);
+        EXPECT_EQ(quits, 0);
+        EXPECT_EQ(opened.count(), 0);
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), box.data());
+    }
+    press(Qt::Key_Escape); // the answer that changes nothing
+    EXPECT_FALSE(box && box->isVisible());
+    EXPECT_EQ(s.configs().size(), 1u);
 }
 
 // The same after the file dialogs and the alerts, which wait for their answer in a loop of their

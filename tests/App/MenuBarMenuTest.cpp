@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <stdexcept>
+
 namespace {
 
 std::vector<QString> entries(QMenu& menu)
@@ -18,13 +20,27 @@ std::vector<QString> entries(QMenu& menu)
     return texts;
 }
 
-QAction* titled(QMenu& menu, const QString& title)
+// The entry of that title. A missing one ends the test as failed, naming what the menu holds,
+// before anything reaches through it.
+QAction& titled(QMenu& menu, const QString& title)
 {
     for (QAction* a : menu.actions())
         if (a->text() == title)
-            return a;
-    ADD_FAILURE() << "no entry " << title.toStdString();
-    return nullptr;
+            return *a;
+    QStringList held;
+    for (const QString& text : entries(menu))
+        held << text;
+    throw std::runtime_error(
+        "no entry " + title.toStdString() + " in the menu [" + held.join(" | ").toStdString() + "]");
+}
+
+// The submenu of the entry of that title; likewise when there is none.
+QMenu& submenu(QMenu& menu, const QString& title)
+{
+    QMenu* sub = titled(menu, title).menu();
+    if (!sub)
+        throw std::runtime_error("the entry " + title.toStdString() + " opens no submenu");
+    return *sub;
 }
 
 }
@@ -54,8 +70,7 @@ protected:
     // Triggers the item as a click would; its work runs once the menu is closed.
     void choose(QMenu& m, const QString& title)
     {
-        if (QAction* a = titled(m, title))
-            a->trigger();
+        titled(m, title).trigger();
         settle();
     }
 
@@ -74,8 +89,8 @@ TEST_F(MenuBarMenuTest, WithoutDevicesItOffersTheFirstOne)
     EXPECT_EQ(entries(m),
         (std::vector<QString> {
             "打开 Tavrine", "—", "新建虚拟设备", "打开录音文件夹", "—", "退出 Tavrine" }));
-    EXPECT_EQ(titled(m, "打开 Tavrine")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-    EXPECT_EQ(titled(m, "退出 Tavrine")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(titled(m, "打开 Tavrine").shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(titled(m, "退出 Tavrine").shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     choose(m, "新建虚拟设备");
     EXPECT_EQ(s.configs().size(), 1u);
@@ -106,7 +121,7 @@ TEST_F(MenuBarMenuTest, RunningAndOffDevicesShowTheirSwitchesChannelsAndStatus)
     const auto items = entries(m);
     ASSERT_EQ(items.size(), 7u);
     EXPECT_EQ(items[2], "Room && Hall"); // the name as it is
-    QMenu* first = titled(m, "Room && Hall")->menu();
+    QMenu* first = &submenu(m, "Room && Hall");
     const auto& runtime = s.runtimes().at(running);
     EXPECT_EQ(entries(*first),
         (std::vector<QString> { "关闭设备", "静音原声",
@@ -114,20 +129,20 @@ TEST_F(MenuBarMenuTest, RunningAndOffDevicesShowTheirSwitchesChannelsAndStatus)
     EXPECT_FALSE(first->actions()[2]->isEnabled());
     EXPECT_FALSE(first->actions()[3]->isEnabled());
 
-    QMenu* second = titled(m, QString::fromStdString(s.config(off)->name))->menu();
+    QMenu* second = &submenu(m, QString::fromStdString(s.config(off)->name));
     EXPECT_EQ(entries(*second), (std::vector<QString> { "启用设备", "静音原声", "未启用" }));
 
     choose(*first, "静音原声");
     EXPECT_TRUE(s.config(running)->muteSources);
-    first = titled(m, "Room && Hall")->menu();
+    first = &submenu(m, "Room && Hall");
     EXPECT_EQ(entries(*first)[1], "取消静音原声");
     choose(*first, "取消静音原声");
     EXPECT_FALSE(s.config(running)->muteSources);
 
-    choose(*titled(m, QString::fromStdString(s.config(off)->name))->menu(), "启用设备");
+    choose(submenu(m, QString::fromStdString(s.config(off)->name)), "启用设备");
     EXPECT_TRUE(s.config(off)->enabled);
     EXPECT_EQ(s.statuses().at(off).label(), "运行中");
-    EXPECT_EQ(entries(*titled(m, QString::fromStdString(s.config(off)->name))->menu())[0], "关闭设备");
+    EXPECT_EQ(entries(submenu(m, QString::fromStdString(s.config(off)->name)))[0], "关闭设备");
 }
 
 // A sink whose sides differ tells whether the line puts the inputs and the outputs where they belong.
@@ -151,7 +166,7 @@ TEST_F(MenuBarMenuTest, ChannelLineOfASinkWithTwoInputsAndFourOutputs)
     ASSERT_EQ(s.statuses().at(config.id).label(), "运行中");
 
     auto& m = menuOf(s);
-    EXPECT_EQ(entries(*titled(m, "Odd")->menu()),
+    EXPECT_EQ(entries(submenu(m, "Odd")),
         (std::vector<QString> { "关闭设备", "静音原声", "2 in / 4 out", "运行中" }));
 }
 
@@ -164,7 +179,7 @@ TEST_F(MenuBarMenuTest, FailedStartShowsItsMessageAndTheEarlierChannels)
     ASSERT_TRUE(s.statuses().at(id).isError());
     ASSERT_TRUE(s.runtimes().count(id));
     auto& m = menuOf(s);
-    EXPECT_EQ(entries(*titled(m, QString::fromStdString(s.config(id)->name))->menu()),
+    EXPECT_EQ(entries(submenu(m, QString::fromStdString(s.config(id)->name))),
         (std::vector<QString> { "关闭设备", "静音原声",
             QString("%1 in / %2 out").arg(runtime.inputChannels).arg(runtime.outputChannels),
             QString::fromStdString(s.statuses().at(id).message()) }));
@@ -176,5 +191,5 @@ TEST_F(MenuBarMenuTest, FailedStartShowsItsMessageAndTheEarlierChannels)
     ASSERT_TRUE(s.statuses().at(id).isError());
     ASSERT_FALSE(s.runtimes().count(id));
     settle();
-    EXPECT_EQ(entries(*titled(m, QString::fromStdString(s.config(id)->name))->menu()).size(), 3u);
+    EXPECT_EQ(entries(submenu(m, QString::fromStdString(s.config(id)->name))).size(), 3u);
 }

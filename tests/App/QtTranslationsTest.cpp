@@ -1,8 +1,9 @@
 // Qt's own dialogs and buttons in the interface's language, from the catalogue the setup installs,
-// and a program that runs on in English without it.
+// also in the application as it is started, and a program that runs on in English without it.
 #include "UI/UiFixture.h"
 
 #include "App/QtTranslations.h"
+#include "App/TavrineApp.h"
 #include "support/TempFolder.h"
 
 #include <QDialogButtonBox>
@@ -54,6 +55,23 @@ TEST_F(QtTranslationsTest, StandardButtonsAndTheFileDialogsSpeakChinese)
     EXPECT_EQ(titles.join(" | "), "保存(&S) | 取消");
     EXPECT_EQ(save.windowTitle(), "另存为");
     saveShot(save, "file-dialog-export");
+}
+
+// Not the loader alone: what the program's start sets up for the application installs it.
+TEST_F(QtTranslationsTest, TheApplicationAsStartedSpeaksChinese)
+{
+    const auto before = qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly);
+    const bool quitOnLastWindow = QApplication::quitOnLastWindowClosed();
+    TavrineApp::prepare(*qApp);
+    for (QTranslator* t : qApp->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly))
+        if (!before.contains(t))
+            installed = t;
+    QApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
+
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), "确定");
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "取消");
 }
 
 TEST_F(QtTranslationsTest, WithoutTheCatalogueNothingIsInstalledAndQtSpeaksEnglish)

@@ -67,10 +67,7 @@ CanvasHeader::CanvasHeader(CanvasView& canvas, QWidget* parent)
     nameField_->installEventFilter(this);
     // The row keeps its height when the field takes the name's place.
     nameLabel_->setMinimumHeight(nameField_->sizeHint().height());
-    connect(nameField_, &QLineEdit::returnPressed, this, [this] {
-        commitName();
-        endRename();
-    });
+    connect(nameField_, &QLineEdit::returnPressed, this, &CanvasHeader::finishRename);
     row->addWidget(nameField_, 1);
 
     row->addStretch(1);
@@ -144,6 +141,14 @@ void CanvasHeader::commitName()
     canvas_.store().rename(canvas_.configID(), draft);
 }
 
+void CanvasHeader::finishRename()
+{
+    if (!renaming_)
+        return;
+    commitName();
+    endRename();
+}
+
 void CanvasHeader::beginRename()
 {
     if (const auto cfg = canvas_.store().config(canvas_.configID()))
@@ -178,10 +183,8 @@ bool CanvasHeader::eventFilter(QObject* watched, QEvent* event)
         // A menu or popup opening over the field, or another window becoming active, leaves the
         // field focused as far as the user is concerned.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-            commitName();
-            endRename();
-        }
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            finishRename();
     }
     if (watched == window() && event->type() == QEvent::WindowStateChange && !window()->isMinimized())
         openWaitingMessage();

@@ -28,6 +28,9 @@ public:
     // Hands the rename text to the store unless it is empty, equals the current name or the device
     // is gone. Cleaning the text up is the store's.
     void commitName();
+    // Ends a rename under way keeping what was typed, as Return or a click elsewhere does; also
+    // when the program quits.
+    void finishRename();
     // Minutes and seconds from `since` to `now`, "%02d:%02d", without an hour field.
     static QString elapsed(Date since, Date now);
 

@@ -3,6 +3,7 @@
 #include "Audio/SinkInstaller.h"
 #include "Model/RouterStore.h"
 #include "UI/Controls/ControlButton.h"
+#include "UI/Controls/ElidedLabel.h"
 #include "UI/Controls/StyledLabel.h"
 #include "UI/Style/Fonts.h"
 #include "UI/Style/SystemColors.h"
@@ -63,7 +64,8 @@ void PairLimitPopover::sync()
     if (!cfg)
         return;
     const auto limit = store_.pairLimit(configID_);
-    const QString sink = sinkName(store_, *cfg);
+    // The sink's name on one line and shortened, as a name in any sentence.
+    const QString sink = ElidedLabel::oneLine(sinkName(store_, *cfg), sentence_->fontMetrics());
     if (!limit.capped)
         sentence_->setText(QStringLiteral("出口「%1」只有 %2 个声道，最多 %3 对。")
                                .arg(sink)

@@ -5,6 +5,7 @@
 #include "UI/Canvas/DriverInstallSection.h"
 #include "UI/Controls/ControlButton.h"
 #include "UI/Controls/DividerLine.h"
+#include "UI/Controls/ElidedComboBox.h"
 #include "UI/Controls/ElidedLabel.h"
 #include "UI/Controls/StyledLabel.h"
 #include "UI/Controls/SymbolButton.h"
@@ -87,7 +88,7 @@ SettingsPopover::SettingsPopover(CanvasView& canvas, QWidget* parent)
     // Clock device.
     auto* clock = section(stack, 4);
     clock->addWidget(new StyledLabel("时钟设备", titleFont(), Theme::text(), this));
-    clockPicker_ = new QComboBox(this);
+    clockPicker_ = new ElidedComboBox(Qt::ElideMiddle, this);
     clockPicker_->setFixedWidth(220);
     clockPicker_->setFont(Fonts::system(12));
     clockPicker_->setPalette(pickerPalette(clockPicker_->palette()));
@@ -186,13 +187,13 @@ void SettingsPopover::refreshClockEntries()
 {
     const auto devices = canvas_.store().outputDevices();
     std::vector<std::string> uids;
-    QStringList names;
+    QStringList names, notes;
     for (const auto& d : devices) {
         uids.push_back(d.uid);
         // A device with inputs would mix its microphone into the clocked device.
+        notes << (d.inputChannels >= 1 ? QStringLiteral("（含输入，不推荐）") : QString());
         // A list takes a tab for the start of a shortcut column and grows with a long name.
-        names << ElidedLabel::oneLine(qtext(d.name), clockPicker_->fontMetrics())
-                + (d.inputChannels >= 1 ? "（含输入，不推荐）" : "");
+        names << ElidedLabel::oneLine(qtext(d.name), clockPicker_->fontMetrics()) + notes.back();
     }
     QStringList shown;
     for (int i = 0; i < clockPicker_->count(); ++i)
@@ -202,6 +203,8 @@ void SettingsPopover::refreshClockEntries()
     const QSignalBlocker quiet(clockPicker_);
     clockPicker_->clear();
     clockPicker_->addItems(names);
+    for (int i = 0; i < notes.size(); ++i)
+        clockPicker_->setItemData(i, notes[i], ElidedComboBox::noteRole);
     clockUIDs_ = uids;
 }
 

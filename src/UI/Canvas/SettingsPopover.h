@@ -11,8 +11,8 @@
 
 class CanvasView;
 class DriverInstallSection;
+class ElidedComboBox;
 class ElidedLabel;
-class QComboBox;
 class StyledLabel;
 class SymbolButton;
 class ToggleSwitch;
@@ -23,7 +23,7 @@ class SettingsPopover : public Popover {
 public:
     SettingsPopover(CanvasView& canvas, QWidget* parent = nullptr);
 
-    QComboBox* clockPicker() const { return clockPicker_; }
+    ElidedComboBox* clockPicker() const { return clockPicker_; }
     StyledLabel* folderPath() const { return folderPath_; }
     ControlButton* openFolderButton() const { return openFolder_; }
     ToggleSwitch* launchSwitch() const { return launchSwitch_; }
@@ -42,7 +42,7 @@ private:
     void refreshClockEntries();
 
     CanvasView& canvas_;
-    QComboBox* clockPicker_;
+    ElidedComboBox* clockPicker_;
     std::vector<std::string> clockUIDs_; // the picker's entries, in order
     StyledLabel* folderPath_;
     ControlButton* openFolder_;

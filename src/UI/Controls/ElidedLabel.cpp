@@ -49,25 +49,26 @@ QString ElidedLabel::oneLine(
 
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(line_, mode_, width());
+    return fontMetrics().elidedText(line_, mode_, contentsRect().width());
 }
 
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics fm = fontMetrics();
-    return { fm.horizontalAdvance(line_) + 1, fm.height() };
+    return QSize(fm.horizontalAdvance(line_) + 1, fm.height()).grownBy(contentsMargins());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     // Room for an ellipsis after a character or two, and never more than the whole text needs.
-    const int shortest = fontMetrics().horizontalAdvance(QStringLiteral("…")) * 2;
-    return { std::min(shortest, sizeHint().width()), fontMetrics().height() };
+    const QFontMetrics fm = fontMetrics();
+    const int shortest = fm.horizontalAdvance(QStringLiteral("…")) * 2;
+    return QSize(std::min(shortest, fm.horizontalAdvance(line_) + 1), fm.height()).grownBy(contentsMargins());
 }
 
 void ElidedLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setPen(color_);
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+    p.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }

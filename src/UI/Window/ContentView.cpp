@@ -2,6 +2,7 @@
 
 #include "Model/RouterStore.h"
 #include "Model/SettingsValue.h"
+#include "UI/Canvas/CanvasHeader.h"
 #include "UI/Canvas/CanvasView.h"
 #include "UI/Style/Theme.h"
 #include "UI/Window/DeviceSidebar.h"
@@ -107,6 +108,12 @@ void ContentView::showSelection()
                      : static_cast<QWidget*>(new EmptyStateView(store_, editorArea_));
     editorArea_->layout()->addWidget(editor_);
     editor_->show();
+}
+
+void ContentView::finishEdits()
+{
+    if (auto* canvas = qobject_cast<CanvasView*>(editor_.data()))
+        canvas->header()->finishRename();
 }
 
 void ContentView::paintEvent(QPaintEvent*)

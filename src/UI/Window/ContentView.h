@@ -35,6 +35,8 @@ public:
     QWidget* editor() const { return editor_; }
     // The device whose canvas is shown; none while the empty state is.
     const std::optional<Uuid>& shownID() const { return shownID_; }
+    // Keeps what is being typed in the editor, as a click elsewhere would: the program is quitting.
+    void finishEdits();
 
 protected:
     void paintEvent(QPaintEvent*) override;

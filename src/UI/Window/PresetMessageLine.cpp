@@ -7,13 +7,12 @@
 #include <QMouseEvent>
 
 PresetMessageLine::PresetMessageLine(RouterStore& store, QWidget* parent)
-    : StyledLabel({}, Fonts::system(10), Theme::textDim(), parent)
+    : ElidedLabel(Fonts::system(10), Theme::textDim(), Qt::ElideMiddle, parent)
     , store_(store)
 {
-    // A file name may be longer than the sidebar is wide.
-    setWordWrap(true);
     setContentsMargins(14, 0, 14, 8);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    // As wide as the sidebar, however long the message.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(&store_, &RouterStore::presetMessageChanged, this, &PresetMessageLine::refresh);
     refresh();
 }

@@ -8,6 +8,7 @@
 #include "UI/Canvas/DriverInstallSection.h"
 #include "UI/Canvas/SettingsPopover.h"
 #include "UI/Controls/ControlButton.h"
+#include "UI/Controls/ElidedComboBox.h"
 #include "UI/Controls/ElidedLabel.h"
 #include "UI/Controls/StyledLabel.h"
 #include "UI/Controls/SymbolButton.h"
@@ -96,6 +97,59 @@ TEST_F(SettingsPopoverTest, ClockEntriesMarkDevicesWithInputsAndTheChoiceReaches
         settle();
         EXPECT_EQ(picker->currentIndex(), -1) << uid;
     }
+}
+
+// The closed box is 220 wide: a chosen device whose entry is wider shows on one line with an
+// ellipsis, its name as far as the box allows and the warning giving way first, so that two long
+// names that differ only at their ends stay apart.
+TEST_F(SettingsPopoverTest, TheClosedPickerShortensTheChosenEntryNameFirst)
+{
+    const std::string stem = "USB Audio Interface Professional Monitor Outputs ";
+    struct Case {
+        std::string name;
+        bool inputs;
+    };
+    const Case cases[] = {
+        { "Studio Desk Interface 16", true },
+        { stem + "1-2", false },
+        { stem + "3-4", false },
+        { stem + "5-6", true },
+    };
+    showCanvas();
+    for (const Case& c : cases) {
+        SimDeviceSpec device;
+        device.uid = c.name;
+        device.name = c.name;
+        device.outputStreams = { 2 };
+        if (c.inputs)
+            device.inputStreams = { 2 };
+        machine->addDevice(device);
+    }
+    store->refreshEnvironment();
+    SettingsPopover* popover = openSettings();
+    ASSERT_TRUE(popover);
+    ElidedComboBox* picker = popover->clockPicker();
+    const QFontMetrics metrics = picker->fontMetrics();
+    QStringList closed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromStdString(c.name);
+        const QString entry = name + (c.inputs ? "（含输入，不推荐）" : "");
+        choose(picker, entry);
+        ASSERT_EQ(device().clockDeviceUID, c.name);
+        const QString shown = picker->shownText();
+        closed << shown;
+        EXPECT_LE(metrics.horizontalAdvance(shown), picker->labelWidth()) << shown.toStdString();
+        ASSERT_GT(metrics.horizontalAdvance(entry), picker->labelWidth())
+            << "the entry is wider than the box";
+        EXPECT_TRUE(shown.contains("…")) << shown.toStdString();
+        if (metrics.horizontalAdvance(name + "…") <= picker->labelWidth())
+            EXPECT_TRUE(shown.startsWith(name)) << shown.toStdString();
+        else
+            EXPECT_TRUE(shown.startsWith(name.left(8))) << shown.toStdString();
+    }
+    saveShot(*popover, "settings-popover-long-clock-name");
+    EXPECT_EQ(closed.removeDuplicates(), 0) << closed.join(" | ").toStdString();
 }
 
 TEST_F(SettingsPopoverTest, FolderLoginAndMuteSectionsShowAndChangeWhatTheStoreHolds)

@@ -1,12 +1,16 @@
 // Every place of the window that shows a name, with names that hold a line break, a tab or two
-// thousand characters: each shows it on one line, and each dialog, menu and list stays on screen.
+// thousand characters: each shows it on one line, a long one shortened with an ellipsis, and each
+// dialog, menu and list stays on screen.
 #include "UI/DeviceCanvasFixture.h"
 
 #include "Model/ModelFiles.h"
 #include "UI/Canvas/CanvasArea.h"
 #include "UI/Canvas/CanvasFooter.h"
 #include "UI/Canvas/CanvasHeader.h"
+#include "UI/Canvas/PairLimitPopover.h"
 #include "UI/Canvas/SettingsPopover.h"
+#include "UI/Cards/AddPairButton.h"
+#include "UI/Controls/ElidedComboBox.h"
 #include "UI/Controls/ElidedLabel.h"
 #include "UI/Controls/SymbolButton.h"
 #include "UI/Controls/ToggleSwitch.h"
@@ -14,9 +18,11 @@
 #include "UI/Window/DeviceRow.h"
 #include "UI/Window/DeviceSidebar.h"
 #include "UI/Window/PresetMenu.h"
+#include "UI/Window/PresetMessageLine.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -30,6 +36,12 @@ bool breaksTheLine(const QString& text)
     });
 }
 
+// The text fits the width it has, in the font it is drawn in.
+void expectFits(const QString& text, const QFontMetrics& metrics, int width)
+{
+    EXPECT_LE(metrics.horizontalAdvance(text), width) << text.left(60).toStdString();
+}
+
 }
 
 class NamesOnScreenTest : public DeviceCanvasFixture {
@@ -41,7 +53,7 @@ protected:
     }
 
     // A device of that name, fed from an application of that name that is not running, beside a
-    // hardware output of that name, and a scene of that name.
+    // hardware output of that name and a loopback sink named after it, and a scene of that name.
     void showWindowFor(const std::string& name)
     {
         content.reset();
@@ -51,9 +63,12 @@ protected:
         for (auto& d : profile.devices)
             if (d.uid == "BuiltInSpeakerDevice")
                 d.name = name;
+            else if (d.name == "BlackHole 2ch")
+                d.name = "BlackHole " + name;
         useMachine(profile);
         VirtualDeviceConfig device;
         device.name = name;
+        device.clockDeviceUID = "BuiltInSpeakerDevice";
         const std::string app = "/Applications/" + name + ".app";
         device.pairs = { ChannelPair::fromSourceKeys({ app }) };
         device.sources = { app };
@@ -112,7 +127,8 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
     };
     QPointer<QMessageBox> confirmation;
     QPointer<QMenu> scenes;
-    int footerHeight = 0; // with a plain name
+    bool longName = false;
+    int footerHeight = 0, messageHeight = 0; // with a plain name
     const Place places[] = {
         { "canvas header",
             [&] {
@@ -150,6 +166,45 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
                 EXPECT_EQ(footer->height(), footerHeight);
                 return Shown { { footer->statusText() }, footer };
             } },
+        { "scene message",
+            [&] {
+                // Saving the scene said so under the sidebar's header: on one line that keeps its
+                // height, so the device list below keeps its room.
+                PresetMessageLine* line = content->sidebar()->presetMessage();
+                EXPECT_TRUE(line->isVisible());
+                if (!messageHeight)
+                    messageHeight = line->height();
+                EXPECT_EQ(line->height(), messageHeight);
+                EXPECT_LE(line->width(), content->sidebar()->width());
+                expectFits(line->shownText(), line->fontMetrics(), line->contentsRect().width());
+                EXPECT_EQ(line->shownText().contains(QStringLiteral("…")), longName)
+                    << line->shownText().toStdString();
+                return Shown { { line->shownText() }, line };
+            } },
+        { "pair limit sentence",
+            [&] {
+                // The sink's two channels hold the one pair: the popover names the sink in a
+                // sentence, where a name is as short as in any sentence.
+                AddPairButton* add = canvasShown().area()->addPairButton();
+                QTest::mouseClick(add, Qt::LeftButton);
+                settle();
+                EXPECT_NE(add->popover(), nullptr);
+                if (!add->popover())
+                    return Shown {};
+                const QLabel* sentence = add->popover()->sentence();
+                const QString text = sentence->text();
+                const qsizetype open = text.indexOf(QStringLiteral("「")) + 1;
+                const QString sink = text.mid(open, text.lastIndexOf(QStringLiteral("」")) - open);
+                EXPECT_TRUE(sink.startsWith(QStringLiteral("BlackHole "))) << text.left(60).toStdString();
+                expectFits(sink, sentence->fontMetrics(), ElidedLabel::nameWidth);
+                EXPECT_EQ(sink.contains(QStringLiteral("…")), longName);
+                return Shown { { text }, add->popover() };
+            },
+            [&] {
+                if (PairLimitPopover* popover = canvasShown().area()->addPairButton()->popover())
+                    popover->close();
+                settle();
+            } },
         { "clock picker",
             [&] {
                 QTest::mouseClick(canvasShown().header()->settingsButton(), Qt::LeftButton);
@@ -158,7 +213,14 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
                 EXPECT_NE(popover, nullptr);
                 if (!popover)
                     return Shown {};
-                QComboBox* picker = popover->clockPicker();
+                ElidedComboBox* picker = popover->clockPicker();
+                // The closed box shows the chosen device within its fixed width.
+                EXPECT_EQ(picker->width(), 220);
+                EXPECT_GE(picker->currentIndex(), 0);
+                const QString closed = picker->shownText();
+                EXPECT_FALSE(breaksTheLine(closed)) << closed.left(60).toStdString();
+                expectFits(closed, picker->fontMetrics(), picker->labelWidth());
+                EXPECT_EQ(closed.contains(QStringLiteral("…")), longName) << closed.toStdString();
                 picker->showPopup();
                 settle();
                 QStringList texts;
@@ -183,6 +245,14 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
                 if (scenes)
                     for (QAction* a : scenes->actions())
                         texts << a->text();
+                // A scene's entry is as short as a name in any menu, whatever room Qt leaves the
+                // menu on the screen, so that its submenu arrow stays.
+                if (scenes)
+                    for (QAction* a : scenes->actions())
+                        if (a->menu()) {
+                            expectFits(a->text(), scenes->fontMetrics(), ElidedLabel::nameWidth);
+                            EXPECT_EQ(a->text().contains(QStringLiteral("…")), longName);
+                        }
                 return Shown { texts, scenes };
             },
             [&] {
@@ -193,6 +263,7 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
     };
     const std::string names[] = { "Plain", "A\nB", "Built-in\tSpeakers", "Studio " + std::string(1993, 'x') };
     for (const std::string& name : names) {
+        longName = name.size() > 1000;
         showWindowFor(name);
         for (const Place& place : places) {
             SCOPED_TRACE(std::string(place.where) + " with " + name.substr(0, 20));

@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <stdexcept>
+
 namespace {
 
 // Types the text key by key; also characters that have no key of their own.
@@ -60,21 +62,20 @@ protected:
         return *button->openMenu();
     }
 
-    static QAction* titled(QMenu& menu, const QString& title)
+    // The entry of that title. A missing one ends the test as failed before anything reaches
+    // through it.
+    static QAction& titled(QMenu& menu, const QString& title)
     {
         for (QAction* a : menu.actions())
             if (a->text() == title)
-                return a;
-        ADD_FAILURE() << "no entry " << title.toStdString();
-        return nullptr;
+                return *a;
+        throw std::runtime_error("no entry " + title.toStdString());
     }
 
     // Clicks the entry; a submenu entry opens its submenu, which is returned.
     static QMenu* choose(QMenu& menu, const QString& title)
     {
-        QAction* action = titled(menu, title);
-        if (!action)
-            return nullptr;
+        QAction* action = &titled(menu, title);
         // A chosen action closes the menu, which then goes with its actions.
         QPointer<QMenu> submenu = action->menu();
         QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
@@ -113,7 +114,7 @@ TEST_F(PresetMenuTest, WithoutScenesTheMenuOffersSavingUnderTheFirstName)
     EXPECT_EQ(entries(menu),
         (std::vector<QString> {
             "切换预设", "还没有预设", "—", "保存当前为预设…", "—", "导出预设…", "导入预设…" }));
-    EXPECT_FALSE(titled(menu, "还没有预设")->isEnabled());
+    EXPECT_FALSE(titled(menu, "还没有预设").isEnabled());
     saveShot(menu, "preset-menu-empty");
 
     choose(menu, "保存当前为预设…");
@@ -139,11 +140,11 @@ TEST_F(PresetMenuTest, TheSectionHeaderStandsClearOfTheMenuTop)
     auto& s = started();
     menuOf(s);
     QMenu& menu = open();
-    const QRect header = menu.actionGeometry(titled(menu, "切换预设"));
+    const QRect header = menu.actionGeometry(&titled(menu, "切换预设"));
     const int textHeight = menu.fontMetrics().height();
     // Room above and below the title, as between the other entries.
     EXPECT_GE(header.height() - textHeight, 8);
-    EXPECT_LE(header.bottom() + 1, menu.actionGeometry(titled(menu, "还没有预设")).top());
+    EXPECT_LE(header.bottom() + 1, menu.actionGeometry(&titled(menu, "还没有预设")).top());
     // On screen: the title's first light pixels lie below the menu's edge, not on it.
     const QImage shot = menu.grab().toImage();
     int firstInk = -1;
@@ -304,7 +305,7 @@ TEST_F(PresetMenuTest, AMenuOfFiveHundredScenesScrollsAndItsCommandsStayReachabl
     EXPECT_LE(menu.height(), screen.height());
     EXPECT_LE(menu.width(), screen.width());
     EXPECT_EQ(
-        menu.actionGeometry(titled(menu, "场景 1")).x(), menu.actionGeometry(titled(menu, "场景 500")).x());
+        menu.actionGeometry(&titled(menu, "场景 1")).x(), menu.actionGeometry(&titled(menu, "场景 500")).x());
 
     // The commands after the scenes are reached with the keys and then lie inside the menu.
     QTest::keyClick(&menu, Qt::Key_End);
@@ -313,7 +314,7 @@ TEST_F(PresetMenuTest, AMenuOfFiveHundredScenesScrollsAndItsCommandsStayReachabl
     EXPECT_EQ(menu.activeAction()->text(), "导入预设…");
     QTest::keyClick(&menu, Qt::Key_Up);
     settle();
-    QAction* exportScenes = titled(menu, "导出预设…");
+    QAction* exportScenes = &titled(menu, "导出预设…");
     ASSERT_EQ(menu.activeAction(), exportScenes);
     const QRect shown = menu.actionGeometry(exportScenes);
     EXPECT_TRUE(menu.rect().contains(shown)) << shown.y() << " in " << menu.height();

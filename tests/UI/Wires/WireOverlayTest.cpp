@@ -96,6 +96,8 @@ protected:
     void holdDrag(const QString& from, QPointF at, Qt::KeyboardModifiers modifiers = {})
     {
         PortDot* d = dot(from);
+        if (!d)
+            return;
         QTest::mousePress(d, Qt::LeftButton, modifiers, d->rect().center());
         for (const QPointF p : { centreOf(from) + QPointF(10, 10), at }) {
             QTest::mouseEvent(QTest::MouseMove, d, Qt::NoButton, modifiers,
@@ -106,6 +108,8 @@ protected:
     void releaseOnOrigin(const QString& from)
     {
         PortDot* d = dot(from);
+        if (!d)
+            return;
         QTest::mouseRelease(d, Qt::LeftButton, {}, d->rect().center());
         settle();
     }
