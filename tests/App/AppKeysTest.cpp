@@ -67,6 +67,14 @@ protected:
         settle();
     }
 
+    // Until the dialog holds the keyboard. A dialog counts as active as soon as its window is
+    // (the style shares activation), before the window system has handed it the keys.
+    static bool awaitKeyboard(QWidget* dialog)
+    {
+        return QTest::qWaitFor(
+            [dialog] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }, 3000);
+    }
+
     // A popup to be open and to hold the keyboard.
     static QWidget* awaitPopup()
     {
@@ -204,7 +212,7 @@ TEST_F(AppKeysTest, KeysReachTheWindowOnceTheDeleteConfirmationCloses)
         settle();
         QMessageBox* box = row->confirmation();
         ASSERT_TRUE(box);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+        ASSERT_TRUE(awaitKeyboard(box));
         if (confirmed) {
             for (QAbstractButton* b : box->buttons())
                 if (b->text() == "删除")
@@ -233,7 +241,7 @@ TEST_F(AppKeysTest, TheDeleteConfirmationKeepsCtrlQAndCtrlO)
     settle();
     QPointer<QMessageBox> box = row->confirmation();
     ASSERT_TRUE(box);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+    ASSERT_TRUE(awaitKeyboard(box));
     QSignalSpy opened(window->openAction(), &QAction::triggered);
     for (const Qt::Key key : { Qt::Key_Q, Qt::Key_O }) {
         SCOPED_TRACE(key == Qt::Key_O ? "Ctrl+O" : "Ctrl+Q");
