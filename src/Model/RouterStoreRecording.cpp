@@ -9,6 +9,7 @@
 #include "Platform/Workspace.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <system_error>
@@ -138,18 +139,14 @@ void RouterStore::toggleRecording(const Uuid& id)
         try {
             mixer->startRecording(folder / name, rate, WavWriter::Existing::refuse);
             break;
-        } catch (const std::system_error& error) {
-            if (error.code() == std::errc::file_exists && attempt < maxNamesPerSecond)
+        } catch (const std::exception& error) {
+            const auto code = ErrorText::errnoOf(error);
+            if (code == EEXIST && attempt < maxNamesPerSecond)
                 continue;
             // The interface speaks Chinese; the system's own text for the cause is English.
-            setRecordingMessage(error.code().category() == std::generic_category()
-                        || error.code().category() == std::system_category()
-                    ? "录音失败：没能创建录音文件 " + name + "（" + ErrorText::cause(error.code().value())
-                        + "）"
+            setRecordingMessage(code
+                    ? "录音失败：没能创建录音文件 " + name + "（" + ErrorText::cause(*code) + "）"
                     : std::string("录音失败：") + error.what());
-            return;
-        } catch (const std::exception& error) {
-            setRecordingMessage(std::string("录音失败：") + error.what());
             return;
         }
     }

@@ -95,12 +95,10 @@ void RouterStore::exportPresets()
     // The file is replaced in one step, so a failed write leaves an earlier file whole.
     int error = 0;
     if (!ModelFiles::exportPresets(*place, presets_, &error)) {
-        publish(presetMessage_, std::optional("导出失败：" + ErrorText::cause(error)),
-            &RouterStore::presetMessageChanged);
+        setPresetMessage("导出失败：" + ErrorText::cause(error));
         return;
     }
-    publish(presetMessage_, std::optional("已导出到 " + place->filename().string()),
-        &RouterStore::presetMessageChanged);
+    setPresetMessage("已导出到 " + place->filename().string());
 }
 
 void RouterStore::importPresets()
@@ -112,10 +110,8 @@ void RouterStore::importPresets()
     if (!loaded.ok()) {
         // A file that could not be read says why; the format is wrong only for what was read.
         const bool read = loaded.status == ModelFiles::Loaded<Preset>::Status::undecodable;
-        publish(presetMessage_,
-            std::optional(
-                "导入失败：" + (read ? std::string("文件格式不对") : ErrorText::cause(loaded.error))),
-            &RouterStore::presetMessageChanged);
+        setPresetMessage(
+            "导入失败：" + (read ? std::string("文件格式不对") : ErrorText::cause(loaded.error)));
         return;
     }
 

@@ -96,14 +96,20 @@ std::string cause(int error)
     return "系统错误 " + std::to_string(error) + (name ? std::string("（") + name + "）" : std::string());
 }
 
-std::string of(const std::exception& error)
+std::optional<int> errnoOf(const std::exception& error)
 {
     if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
         const auto& category = system->code().category();
         if (category == std::generic_category() || category == std::system_category())
-            return cause(system->code().value());
+            return system->code().value();
     }
-    return error.what();
+    return std::nullopt;
+}
+
+std::string of(const std::exception& error)
+{
+    const auto code = errnoOf(error);
+    return code ? cause(*code) : error.what();
 }
 
 }

@@ -75,6 +75,27 @@ protected:
             [dialog] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }, 3000);
     }
 
+    // Until a dialog that waits for its answer holds the keyboard.
+    static bool awaitModalKeyboard()
+    {
+        return QTest::qWaitFor(
+            [] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                return dialog && QGuiApplication::focusWindow() == dialog->windowHandle();
+            },
+            3000);
+    }
+
+    // The window has the keyboard again, and Ctrl+Q quits from there once.
+    void expectTheWindowQuitsOnCtrlQ()
+    {
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 3000));
+        quits = 0;
+        press(Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(quits, 1);
+    }
+
     // A popup to be open and to hold the keyboard.
     static QWidget* awaitPopup()
     {
@@ -223,11 +244,7 @@ TEST_F(AppKeysTest, KeysReachTheWindowOnceTheDeleteConfirmationCloses)
         settle();
         ASSERT_EQ(s.configs().size(), confirmed ? 1u : 2u);
 
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 3000));
-        quits = 0;
-        press(Qt::Key_Q, Qt::ControlModifier);
-        EXPECT_EQ(quits, 1);
+        expectTheWindowQuitsOnCtrlQ();
     }
 }
 
@@ -283,23 +300,14 @@ TEST_F(AppKeysTest, KeysReachTheWindowOnceAFileDialogOrAnAlertCloses)
         SCOPED_TRACE(c.dialog);
         bool answered = false;
         QTimer::singleShot(0, window.get(), [&] {
-            EXPECT_TRUE(QTest::qWaitFor(
-                [] {
-                    QWidget* dialog = QApplication::activeModalWidget();
-                    return dialog && QGuiApplication::focusWindow() == dialog->windowHandle();
-                },
-                3000));
+            EXPECT_TRUE(awaitModalKeyboard());
             press(c.answer);
             answered = true;
         });
         c.run();
         ASSERT_TRUE(answered);
 
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }, 3000));
-        quits = 0;
-        press(Qt::Key_Q, Qt::ControlModifier);
-        EXPECT_EQ(quits, 1);
+        expectTheWindowQuitsOnCtrlQ();
     }
 }
 
@@ -311,12 +319,7 @@ TEST_F(AppKeysTest, EscapeAnswersAnAlertWithItsLastButton)
     QtAlerts alerts([this]() -> QWidget* { return window.get(); });
     bool escaped = false;
     QTimer::singleShot(0, window.get(), [&] {
-        EXPECT_TRUE(QTest::qWaitFor(
-            [] {
-                QWidget* dialog = QApplication::activeModalWidget();
-                return dialog && QGuiApplication::focusWindow() == dialog->windowHandle();
-            },
-            3000));
+        EXPECT_TRUE(awaitModalKeyboard());
         press(Qt::Key_Escape);
         escaped = true;
         // Still open: answer with the first button, so that the test goes on to say so.

@@ -98,6 +98,15 @@ protected:
             EXPECT_TRUE(ModelFiles::savePresets(scenesPath(), scenes));
         return fakeStore();
     }
+
+    // Imports one scene of these devices from a file the open panel gives.
+    void importScene(RouterStore& s, const std::vector<VirtualDeviceConfig>& devices)
+    {
+        const auto file = outside.path() / "in.json";
+        ASSERT_TRUE(FileContents::write(file, *ModelJson::encodePresets({ scene(devices) })));
+        panels->answerOpen(file);
+        s.importPresets();
+    }
 };
 
 TEST_F(RepeatedIdsTest, RepeatedPairAndMonitorIdsGetFreshOnesWhereverDevicesComeIn)
@@ -121,10 +130,7 @@ TEST_F(RepeatedIdsTest, RepeatedPairAndMonitorIdsGetFreshOnesWhereverDevicesCome
             }
             case From::import: {
                 auto& s = storeWith({}, {});
-                const auto file = outside.path() / "in.json";
-                ASSERT_TRUE(FileContents::write(file, *ModelJson::encodePresets({ scene(given) })));
-                panels->answerOpen(file);
-                s.importPresets();
+                importScene(s, given);
                 ASSERT_EQ(s.presets().size(), 1u);
                 expectRenumbered(given, s.presets()[0].devices);
                 EXPECT_EQ(ModelFiles::loadPresets(scenesPath()).items, s.presets());
@@ -162,10 +168,7 @@ TEST_F(RepeatedIdsTest, DevicesOfOneSceneThatRepeatAnIdGetFreshOnesWhenImportedA
     };
 
     auto& imported = storeWith({}, {});
-    const auto file = outside.path() / "in.json";
-    ASSERT_TRUE(FileContents::write(file, *ModelJson::encodePresets({ scene(given) })));
-    panels->answerOpen(file);
-    imported.importPresets();
+    importScene(imported, given);
     ASSERT_EQ(imported.presets().size(), 1u);
     expectDistinct(imported.presets()[0].devices);
 
