@@ -7,19 +7,14 @@
 #include "Audio/LogFormat.h"
 #include "Model/DriverRebootFlag.h"
 #include "Model/ModelFiles.h"
-#include "Model/RepeatedIds.h"
 #include "Model/SourceKey.h"
 #include "Model/UnreadableFile.h"
-#include "Platform/AtomicFile.h"
-#include "Platform/ErrorText.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -138,150 +133,6 @@ void RouterStore::setConfigs(std::vector<VirtualDeviceConfig> configs)
 void RouterStore::setPresets(std::vector<Preset> presets)
 {
     publish(presets_, std::move(presets), &RouterStore::presetsChanged);
-}
-
-// ---- Files
-
-void RouterStore::load()
-{
-    auto loaded = ModelFiles::loadConfigs(configURL_);
-    if (!loaded.ok()) {
-        if (loaded.status != ModelFiles::Loaded<VirtualDeviceConfig>::Status::missing)
-            configWriteBlocked_ = !keepUnreadable(configURL_, loaded.error);
-        return;
-    }
-
-    // Every config is addressed by its id, and every pair and monitor within one by its own.
-    RepeatedIds::renewDevices(loaded.items);
-
-    // A clock device with inputs drifts against its own input; prefer a device that only plays.
-    const auto fresh = AudioSystem::devices();
-    const auto outputOnly = std::ranges::find_if(
-        fresh, [](const AudioDeviceInfo& d) { return d.outputChannels > 0 && d.inputChannels == 0; });
-    for (auto& config : loaded.items) {
-        const auto clock = std::ranges::find_if(
-            fresh, [&](const AudioDeviceInfo& d) { return d.uid == config.clockDeviceUID; });
-        if (clock != fresh.end() && clock->inputChannels > 0 && outputOnly != fresh.end())
-            config.clockDeviceUID = outputOnly->uid;
-    }
-
-    setConfigs(std::move(loaded.items));
-    setSelectedID(configs_.empty() ? std::nullopt : std::optional<Uuid>(configs_.front().id));
-    persist();
-}
-
-void RouterStore::removeUnfinishedWrites()
-{
-    // A process killed between writing and renaming leaves its temporary file; only one copy of
-    // the program runs, so none of them is being written now.
-    size_t removed = 0;
-    for (const char* name : { ModelFiles::configFileName, ModelFiles::scenesFileName })
-        removed += AtomicFile::removeLeftovers(appSupport_ / name);
-    if (removed > 0)
-        Log::write("removed " + std::to_string(removed) + " unfinished temporary files");
-}
-
-bool RouterStore::keepUnreadable(const std::filesystem::path& file, int error)
-{
-    const std::string name = file.filename().string();
-    if (error != 0) {
-        // Unread bytes cannot be copied; and a folder or a loop of links holds no state to keep.
-        Log::write(name + " cannot be read (" + std::strerror(error) + "); it will not be written");
-    } else if (auto copy = keepCopy_(file)) {
-        Log::write(name + " unreadable, kept a copy as " + copy->filename().string());
-        return true;
-    } else {
-        Log::write(name + " unreadable and no copy could be kept; it will not be written");
-    }
-    auto unsaved = unsavedFiles_;
-    unsaved[file] = error;
-    publish(unsavedFiles_, std::move(unsaved), &RouterStore::unsavedFilesChanged);
-    return false;
-}
-
-void RouterStore::acknowledgeUnsavedFiles()
-{
-    publish(unsavedFiles_, {}, &RouterStore::unsavedFilesChanged);
-    // The failed writes stay: their changes are still held back and written once they can be.
-    publish(dismissedWrites_, failedWrites_, &RouterStore::failedWritesChanged);
-}
-
-void RouterStore::loadPresets()
-{
-    const auto file = appSupport_ / ModelFiles::scenesFileName;
-    auto loaded = ModelFiles::loadPresets(file);
-    if (loaded.ok()) {
-        // Scenes are deleted by id: two under one id (a hand-edited file) would go together.
-        const bool renewed = RepeatedIds::renewScenes(loaded.items);
-        setPresets(std::move(loaded.items));
-        if (renewed)
-            persistPresets();
-        return;
-    }
-    if (loaded.status != ModelFiles::Loaded<Preset>::Status::missing)
-        scenesWriteBlocked_ = !keepUnreadable(file, loaded.error);
-}
-
-void RouterStore::persist()
-{
-    if (!configWriteBlocked_)
-        saveStateFile(
-            configURL_, [this](int* error) { return ModelFiles::saveConfigs(configURL_, configs_, error); });
-}
-
-std::optional<std::string> RouterStore::persistPresets()
-{
-    const auto file = appSupport_ / ModelFiles::scenesFileName;
-    if (scenesWriteBlocked_)
-        return file.filename().string() + " 读不出来，为免覆盖原文件没有写入";
-    const auto error
-        = saveStateFile(file, [&](int* error) { return ModelFiles::savePresets(file, presets_, error); });
-    if (error)
-        return ErrorText::cause(*error);
-    return std::nullopt;
-}
-
-std::optional<int> RouterStore::saveStateFile(
-    const std::filesystem::path& file, const std::function<bool(int*)>& save)
-{
-    int error = 0;
-    bool saved = save(&error);
-    if (!saved && error == ENOENT && !std::filesystem::exists(appSupport_)) {
-        std::error_code made;
-        std::filesystem::create_directories(appSupport_, made);
-        saved = !made && save(&error);
-        if (made)
-            error = made.value();
-    }
-    auto failed = failedWrites_;
-    if (saved) {
-        failed.erase(file);
-        // A later failure of the file is news again.
-        dismissedWrites_.erase(file);
-    } else {
-        const auto before = failedWrites_.find(file);
-        if (before == failedWrites_.end() || before->second != error)
-            Log::write(file.filename().string() + " not written: " + std::strerror(error));
-        failed[file] = error;
-    }
-    publish(failedWrites_, std::move(failed), &RouterStore::failedWritesChanged);
-
-    // Held-back changes do not wait for the next edit: the files are written again until they can be.
-    if (failedWrites_.empty())
-        writeRetry_.reset();
-    else if (!writeRetry_)
-        writeRetry_ = clock_->repeat(writeRetryInterval, [this] { retryFailedWrites(); });
-    if (saved)
-        return std::nullopt;
-    return error;
-}
-
-void RouterStore::retryFailedWrites()
-{
-    if (failedWrites_.contains(configURL_))
-        persist();
-    if (failedWrites_.contains(appSupport_ / ModelFiles::scenesFileName))
-        persistPresets();
 }
 
 // ---- Start and shut-down
