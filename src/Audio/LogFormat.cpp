@@ -34,6 +34,16 @@ size_t sequenceLength(std::string_view text, size_t at)
     return length;
 }
 
+// The character a valid UTF-8 sequence stands for.
+char32_t codePoint(std::string_view sequence)
+{
+    const auto lead = uint8_t(sequence[0]);
+    char32_t value = sequence.size() == 1 ? lead : lead & (0x7F >> sequence.size());
+    for (size_t i = 1; i < sequence.size(); ++i)
+        value = (value << 6) | (uint8_t(sequence[i]) & 0x3F);
+    return value;
+}
+
 std::string hexEscape(const char* format, unsigned value)
 {
     char text[8];
@@ -101,7 +111,9 @@ std::string LogFormat::escaped(std::string_view text, LineFeeds lineFeeds)
         const auto lead = uint8_t(text[at]);
         if (lead < 0x80) {
             const bool control = lead < 0x20 || lead == 0x7F;
-            if (control && !(lead == '\n' && lineFeeds == LineFeeds::keep))
+            if (lead == '\\')
+                out += "\\\\"; // so that text which looks like an escape is never read as one
+            else if (control && !(lead == '\n' && lineFeeds == LineFeeds::keep))
                 out += hexEscape("\\u%04x", lead);
             else
                 out += char(lead);
@@ -114,9 +126,10 @@ std::string LogFormat::escaped(std::string_view text, LineFeeds lineFeeds)
             ++at;
             continue;
         }
-        // U+0080...U+009F, the C1 controls, are C2 80...C2 9F.
-        if (lead == 0xC2 && uint8_t(text[at + 1]) < 0xA0)
-            out += hexEscape("\\u%04x", uint8_t(text[at + 1]));
+        // The C1 controls, and the line and paragraph separators many viewers break lines at.
+        const char32_t character = codePoint(text.substr(at, length));
+        if ((character >= 0x80 && character <= 0x9F) || character == 0x2028 || character == 0x2029)
+            out += hexEscape("\\u%04x", unsigned(character));
         else
             out.append(text.substr(at, length));
         at += length;

@@ -18,8 +18,9 @@ std::string map(const std::vector<std::pair<std::string, std::string>>& entries)
 
 enum class LineFeeds { escape, keep };
 // The text as a log file holds it, safe to read in a terminal: control characters (C0, DEL and
-// C1) become \u escapes ("\u001b"), bytes that are no part of valid UTF-8 become \x escapes
-// ("\xff"); every other character, Chinese included, stays as it is. Line feeds are kept only
-// where the log's own lines carry them.
+// C1) and the line and paragraph separators (U+2028, U+2029) become \u escapes ("\u001b"), bytes
+// that are no part of valid UTF-8 become \x escapes ("\xff"), and a backslash is doubled, so
+// the text "\u001b" reads "\\u001b"; every other character, Chinese included, stays as it is.
+// Line feeds are kept only where the log's own lines carry them.
 std::string escaped(std::string_view text, LineFeeds lineFeeds = LineFeeds::escape);
 }

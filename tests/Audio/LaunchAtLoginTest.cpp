@@ -96,6 +96,18 @@ TEST_F(LaunchAtLoginTest, AFailedWriteIsReportedAndChangesNothing)
     EXPECT_FALSE(LaunchAtLogin::isEnabled());
 }
 
+// The folder is there but the entry cannot replace what stands at its name: the message names the
+// entry and the cause of the failed write.
+TEST_F(LaunchAtLoginTest, AFailedEntryWriteNamesItsCause)
+{
+    fs::create_directories(entry() / "inside");
+    EXPECT_EQ(LaunchAtLogin::set(true), entry().string() + "：那里是一个文件夹");
+    EXPECT_FALSE(LaunchAtLogin::isEnabled());
+    EXPECT_TRUE(fs::is_directory(entry() / "inside"));
+    // No temporary file of the failed write is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(entry().parent_path()), fs::directory_iterator()), 1);
+}
+
 TEST_F(LaunchAtLoginTest, WithoutAnAbsoluteConfigHomeTheEntryGoesUnderHome)
 {
     TempFolder home("home");

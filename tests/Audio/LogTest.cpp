@@ -1,5 +1,5 @@
-#include "Audio/AppPaths.h"
 #include "Audio/Log.h"
+#include "Audio/AppPaths.h"
 
 #include "support/ChildFolder.h"
 #include "support/ScopedEnv.h"
@@ -107,8 +107,9 @@ TEST_F(LogTest, AppendsToAnExistingLogWithoutTruncating)
 }
 
 // Read in a terminal, the log must not run what a message carries (a device name with an escape
-// sequence, say): control characters and bytes that are no UTF-8 are written as escapes, so one
-// message is one line; every other text is written unchanged.
+// sequence, say): control characters, the line and paragraph separators and bytes that are no
+// UTF-8 are written as escapes, so one message is one line; a backslash is doubled, so an escape
+// in the log never stands for text that merely looks like one. Every other text is unchanged.
 TEST_F(LogTest, ControlCharactersAreWrittenEscapedAndOtherTextUnchanged)
 {
     struct Case {
@@ -117,16 +118,28 @@ TEST_F(LogTest, ControlCharactersAreWrittenEscapedAndOtherTextUnchanged)
     };
     const Case cases[] = {
         { "", "" },
-        { "hello 你好 ü € 😀 ~ \\u001b \"quoted\"", "hello 你好 ü € 😀 ~ \\u001b \"quoted\"" },
+        { "hello 你好 ü € 😀 ~ \"quoted\"", "hello 你好 ü € 😀 ~ \"quoted\"" },
         { "\x1b[31mRed\x1b[0m", "\\u001b[31mRed\\u001b[0m" },
+        // The text "\u001b" and the character ESC are told apart.
+        { "text \\u001b, esc \x1b", "text \\\\u001b, esc \\u001b" },
+        { "C:\\dir\\ \\\\ \\xff \\", "C:\\\\dir\\\\ \\\\\\\\ \\\\xff \\\\" },
         { std::string("a\0b", 3), "a\\u0000b" },
         { "one\ntwo\r\tthree", "one\\u000atwo\\u000d\\u0009three" },
         { "\x01\x1f del\x7f", "\\u0001\\u001f del\\u007f" },
         { "c1 \xc2\x9b[31m \xc2\x80 \xc2\xa0", "c1 \\u009b[31m \\u0080 \xc2\xa0" },
-        { "bad \xff\xfe, cut \xe4\xbd, overlong \xc0\xaf, surrogate \xed\xa0\x80, past \xf4\x90\x80\x80",
-            "bad \\xff\\xfe, cut \\xe4\\xbd, overlong \\xc0\\xaf, surrogate \\xed\\xa0\\x80, past "
-            "\\xf4\\x90\\x80\\x80" },
+        // U+2028 and U+2029 break lines in many viewers; their neighbours U+2027 and U+202A do not.
+        { "ls \xe2\x80\xa8 ps \xe2\x80\xa9 \xe2\x80\xa7\xe2\x80\xaa",
+            "ls \\u2028 ps \\u2029 \xe2\x80\xa7\xe2\x80\xaa" },
+        { "bad \xff\xfe, stray \x80, cut \xe4\xbd, past \xf4\x90\x80\x80",
+            "bad \\xff\\xfe, stray \\x80, cut \\xe4\\xbd, past \\xf4\\x90\\x80\\x80" },
+        // Overlong forms (an ESC in three bytes, a NUL in two) and surrogates are no UTF-8.
+        { "overlong \xe0\x80\x9b[31m \xc0\x80 \xc0\xaf \xf0\x80\x80\x9b",
+            "overlong \\xe0\\x80\\x9b[31m \\xc0\\x80 \\xc0\\xaf \\xf0\\x80\\x80\\x9b" },
+        { "surrogate \xed\xa0\x80 \xed\xbf\xbf, last below \xed\x9f\xbf",
+            "surrogate \\xed\\xa0\\x80 \\xed\\xbf\\xbf, last below \xed\x9f\xbf" },
         { "end cut \xe4\xbd", "end cut \\xe4\\xbd" },
+        { "end cut \xf0\x9f\x98", "end cut \\xf0\\x9f\\x98" },
+        { "end lead \xc3", "end lead \\xc3" },
     };
     for (const Case& c : cases)
         Log::write(c.message);

@@ -41,15 +41,31 @@ TEST(LineLog, FileHoldsEveryLineSoFarWithoutATrailingLineFeed)
     EXPECT_EQ(log.text(), contentOf(path));
 }
 
-// Device names reach the line logs too: their control characters are written escaped, while the
-// line breaks the diagnostics put in their own lines stay.
+// Device names reach the line logs too: they are escaped as in the program's log (control
+// characters, line separators, bytes that are no UTF-8, backslashes doubled), while the line
+// breaks the diagnostics put in their own lines stay.
 TEST(LineLog, ControlCharactersAreWrittenEscapedAndLineBreaksKept)
 {
+    const struct {
+        std::string line;
+        std::string written;
+    } cases[] = {
+        { std::string("sink=\x1b[31mRed\0 红 (uid\x7f)", 25), "sink=\\u001b[31mRed\\u0000 红 (uid\\u007f)" },
+        { "\n### tap private=true", "\n### tap private=true" },
+        { "name=\\u001b esc=\x1b dir=a\\b", "name=\\\\u001b esc=\\u001b dir=a\\\\b" },
+        { "ls=\xe2\x80\xa8 ps=\xe2\x80\xa9 cr=\r", "ls=\\u2028 ps=\\u2029 cr=\\u000d" },
+        { "overlong=\xe0\x80\x9b surrogate=\xed\xa0\x80 cut=\xe4\xbd",
+            "overlong=\\xe0\\x80\\x9b surrogate=\\xed\\xa0\\x80 cut=\\xe4\\xbd" },
+    };
     const fs::path path = freshFolder("controls") / "probe.log";
     LineLog log(path);
-    log.add(std::string("sink=\x1b[31mRed\0 红 (uid\x7f)", 25));
-    log.add("\n### tap private=true");
-    EXPECT_EQ(contentOf(path), "sink=\\u001b[31mRed\\u0000 红 (uid\\u007f)\n\n### tap private=true");
+    std::string expected;
+    for (const auto& c : cases) {
+        log.add(c.line);
+        expected += (expected.empty() ? "" : "\n") + c.written;
+        EXPECT_EQ(log.lines().back(), c.written);
+    }
+    EXPECT_EQ(contentOf(path), expected);
     EXPECT_EQ(log.text(), contentOf(path));
 }
 

@@ -165,6 +165,28 @@ TEST(SelfTest, ANewReportKeepsThePermissionsOfTheOneItReplaces)
     EXPECT_EQ(fileMode(report), 0600u);
 }
 
+// In a shared folder anyone may leave a file at the report's name; the new report is ours, with
+// the permissions of any new file, whatever the old one had.
+TEST(SelfTest, AReportLeftByAnotherUserLendsTheNewOneNeitherOwnerNorPermissions)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the administrator can make files of another user";
+    const ScopedUmask umask(022);
+    TempFolder folder("selftest");
+    const auto report = folder.path() / "report.json";
+    std::ofstream(report) << R"({"ok": true, "stale": true})";
+    ASSERT_EQ(chown(report.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(report.c_str(), 0606), 0);
+    const auto run = runTavrine({ "--selftest", "--report", report.string() }, "no-loopback");
+    EXPECT_EQ(lines(run.out).back(), "报告写入：" + report.string());
+    EXPECT_EQ(nlohmann::json::parse(readFile(report))["failures"], 1);
+    struct stat info { };
+    ASSERT_EQ(stat(report.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, geteuid());
+    EXPECT_EQ(info.st_gid, getegid());
+    EXPECT_EQ(fileMode(report), 0644u);
+}
+
 TEST(SelfTest, ReportPathFollowsTheFirstReportSwitch)
 {
     const std::string fallback = "/tmp/tavrine-selftest.json";
