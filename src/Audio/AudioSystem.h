@@ -62,8 +62,19 @@ nlohmann::json monitorAggregateDescription(const std::string& name, const std::s
 inline constexpr const char* publicPrefix = "Quilder-";
 inline constexpr const char* mixerPrefix = "Quilder-Mix-";
 inline constexpr const char* monitorPrefix = "Quilder-Mon-";
+// Earlier versions began their devices' UIDs with this; what they left behind is ours as well.
+inline constexpr const char* legacyPrefix = "Tavrine-";
 inline constexpr const char* mixerAggregateName = "Tavrine Mixer";
 inline constexpr const char* monitorAggregateName = "Tavrine Monitor";
+
+// Whether the UID names a device this program makes (public, mixer or monitor aggregate), of this
+// version or an earlier one. Such a device is never a clock, sink or monitor of another: its UID
+// changes with every rebuild, and its sound is the program's own.
+bool isOwnDevice(const std::string& uid);
+// The present device with that UID unless it is one of the program's own.
+std::optional<AudioDeviceInfo> foreignDevice(const std::string& uid);
+// The list without the program's own devices, in its order.
+std::vector<AudioDeviceInfo> foreignDevices(std::vector<AudioDeviceInfo> list);
 
 // First eight characters of the seed (all of a shorter one).
 std::string seed8(const std::string& seed);

@@ -146,6 +146,24 @@ std::string seed8(const std::string& seed)
     return seed.substr(0, end);
 }
 
+bool isOwnDevice(const std::string& uid)
+{
+    return uid.starts_with(publicPrefix) || uid.starts_with(legacyPrefix);
+}
+
+std::optional<AudioDeviceInfo> foreignDevice(const std::string& uid)
+{
+    if (isOwnDevice(uid))
+        return std::nullopt;
+    return device(uid);
+}
+
+std::vector<AudioDeviceInfo> foreignDevices(std::vector<AudioDeviceInfo> list)
+{
+    std::erase_if(list, [](const AudioDeviceInfo& d) { return isOwnDevice(d.uid); });
+    return list;
+}
+
 std::string rand6()
 {
     return Uuid::random().string().substr(0, 6);

@@ -17,11 +17,6 @@ using namespace MixerLimits;
 
 namespace {
 
-bool startsWith(const std::string& text, const std::string& start)
-{
-    return text.rfind(start, 0) == 0;
-}
-
 void writeOutput(ObjectID object, const char (&selector)[5], uint32_t element, auto value)
 {
     CA::write(object, PropertyAddress { fourCC(selector), Scope::output, element }, value);
@@ -268,8 +263,7 @@ void DeviceEngine::sweepStaleDevices(const std::string& deviceName)
 {
     int swept = 0;
     for (const AudioDeviceInfo& device : AudioSystem::devices()) {
-        if (device.name != deviceName
-            || !(startsWith(device.uid, "Quilder-") || startsWith(device.uid, "Tavrine-")))
+        if (device.name != deviceName || !AudioSystem::isOwnDevice(device.uid))
             continue;
         if (LiveAggregates::contains(device.uid))
             continue; // another engine of this process runs it

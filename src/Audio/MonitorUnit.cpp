@@ -40,7 +40,8 @@ MonitorUnit::~MonitorUnit()
 
 void MonitorUnit::start()
 {
-    const auto device = AudioSystem::device(deviceUID);
+    // The program's own devices would play the mix back into a device's own path.
+    const auto device = AudioSystem::foreignDevice(deviceUID);
     if (!device)
         throw CAError::noValue("监听设备不存在");
     deviceID = device->id;

@@ -40,7 +40,8 @@ TapMonitor::~TapMonitor()
 
 void TapMonitor::start(const Uuid& tapUUID)
 {
-    const auto device = AudioSystem::device(deviceUID_);
+    // The program's own devices would play the mix back into a device's own path.
+    const auto device = AudioSystem::foreignDevice(deviceUID_);
     if (!device)
         throw CAError::noValue("监听设备不存在");
     if (CA::channelCount(device->id, Scope::output) < 1)

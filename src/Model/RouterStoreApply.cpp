@@ -65,7 +65,8 @@ void RouterStore::apply(const VirtualDeviceConfig& cfg)
     appliedKinds_[id] = kind;
 
     const std::string clockUID = cfg.clockDeviceUID.empty() ? defaultClockUID() : cfg.clockDeviceUID;
-    if (clockUID.empty() || !AudioSystem::device(clockUID)) {
+    // None of the program's own devices is a clock: each is made anew, under another UID, when applied.
+    if (clockUID.empty() || !AudioSystem::foreignDevice(clockUID)) {
         failApply(id, "时钟设备不可用，请重新选择");
         return;
     }

@@ -2,6 +2,7 @@
 // the restart the new driver needs, the login item and starting the program anew.
 #include "Model/RouterStore.h"
 
+#include "Audio/AudioSystem.h"
 #include "Audio/LaunchAtLogin.h"
 #include "Audio/Log.h"
 #include "Audio/SinkInstaller.h"
@@ -30,11 +31,13 @@ constexpr StoreClock::Seconds betweenChecks { 3.0 };
 const std::string scanning = "已安装，正在重新扫描…";
 const std::string failedPrefix = "安装失败：";
 
-// The first device whose name contains `part` (case-sensitive).
+// The first device whose name contains `part` (case-sensitive). The program's own devices carry the
+// names users give them, which may well name the driver.
 const AudioDeviceInfo* firstNamed(const std::vector<AudioDeviceInfo>& devices, const std::string& part)
 {
-    auto it = std::ranges::find_if(
-        devices, [&](const AudioDeviceInfo& d) { return d.name.find(part) != std::string::npos; });
+    auto it = std::ranges::find_if(devices, [&](const AudioDeviceInfo& d) {
+        return d.name.find(part) != std::string::npos && !AudioSystem::isOwnDevice(d.uid);
+    });
     return it == devices.end() ? nullptr : &*it;
 }
 

@@ -27,7 +27,8 @@ void RouterStore::load()
     RepeatedIds::renewDevices(loaded.items);
 
     // A clock device with inputs drifts against its own input; prefer a device that only plays.
-    const auto fresh = AudioSystem::devices();
+    // Devices of the program's own (left by an earlier run or version) are none to move from or to.
+    const auto fresh = AudioSystem::foreignDevices(AudioSystem::devices());
     const auto outputOnly = std::ranges::find_if(
         fresh, [](const AudioDeviceInfo& d) { return d.outputChannels > 0 && d.inputChannels == 0; });
     for (auto& config : loaded.items) {

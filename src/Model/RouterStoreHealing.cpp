@@ -59,7 +59,7 @@ std::vector<std::string> RouterStore::foreignDeviceUIDs() const
 {
     std::vector<std::string> uids;
     for (const auto& device : devices_)
-        if (!device.uid.starts_with(AudioSystem::publicPrefix))
+        if (!AudioSystem::isOwnDevice(device.uid))
             uids.push_back(device.uid);
     return uids;
 }

@@ -37,10 +37,13 @@ std::optional<VirtualDeviceConfig> RouterStore::config(const Uuid& id) const
 
 std::string RouterStore::defaultClockUID() const
 {
-    const auto candidates = devices_.empty() ? AudioSystem::devices() : devices_;
+    const auto candidates = AudioSystem::foreignDevices(devices_.empty() ? AudioSystem::devices() : devices_);
     std::optional<AudioDeviceInfo> defaultOutput;
     if (auto id = AudioSystem::defaultOutputDevice())
         defaultOutput = AudioSystem::deviceInfo(*id);
+    // The system may play into one of the program's devices; it still clocks nothing.
+    if (defaultOutput && AudioSystem::isOwnDevice(defaultOutput->uid))
+        defaultOutput.reset();
 
     if (defaultOutput && isOutputOnly(*defaultOutput))
         return defaultOutput->uid;
@@ -57,7 +60,8 @@ std::string RouterStore::defaultClockUID() const
 
 std::string RouterStore::defaultSinkUID() const
 {
-    const auto list = devices_.empty() ? AudioSystem::devices() : devices_;
+    // A device named after the loopback driver may be the program's own republishing of it.
+    const auto list = AudioSystem::foreignDevices(devices_.empty() ? AudioSystem::devices() : devices_);
     const AudioDeviceInfo* best = nullptr;
     for (const auto& d : list)
         if (isLoopbackSink(d) && (!best || d.inputChannels > best->inputChannels))
@@ -157,7 +161,8 @@ std::optional<std::string> RouterStore::aggregateUID(const Uuid& id) const
 std::vector<AudioDeviceInfo> RouterStore::outputDevices() const
 {
     std::vector<AudioDeviceInfo> list;
-    for (const auto& d : devices_)
+    // The program's own devices are rebuilt under new UIDs, and their sound is the program's own.
+    for (const auto& d : AudioSystem::foreignDevices(devices_))
         if (hasOutputs(d)
             && std::ranges::none_of(list, [&](const AudioDeviceInfo& e) { return e.uid == d.uid; }))
             list.push_back(d);

@@ -30,6 +30,13 @@ inline SimDeviceSpec loopbackSpec(const std::string& uid, const std::string& nam
     return d;
 }
 
+// A device that only plays, left behind by an earlier version of the program: its UID carries that
+// version's prefix, which the start's sweep leaves alone.
+inline SimDeviceSpec leftoverSpec(const std::string& name, std::vector<uint32_t> inputs = {})
+{
+    return deviceSpec("Tavrine-" + name, name, std::move(inputs), { 2 });
+}
+
 // An application bundle at /Applications/<name>.app; it plays when given a signal.
 inline SimProcessSpec appSpec(const std::string& name, const SimSignalSpec& signal = SimSignalSpec::silence())
 {

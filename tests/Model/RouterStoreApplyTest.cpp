@@ -1,5 +1,6 @@
 // Turning configs into engines: engine choice and reuse, what engines are given, statuses, failed
 // starts, configs that can no longer run, and the meters.
+#include "Audio/SteppedMachine.h"
 #include "FakeEngine.h"
 #include "StoreFixture.h"
 
@@ -105,6 +106,9 @@ TEST_F(RouterStoreApplyTest, FailedChecksSetTheirMessages)
     };
     const std::vector<Case> cases = {
         { "clock gone", [](auto& c) { c.clockDeviceUID = "Unplugged"; }, "时钟设备不可用，请重新选择" },
+        { "clock on a device an earlier version left",
+            [](auto& c) { c.clockDeviceUID = audiotest::leftoverSpec("Aardvark").uid; },
+            "时钟设备不可用，请重新选择" },
         { "linked application not playing",
             [](auto& c) { c.pairs = { ChannelPair::fromSourceKeys({ "/Applications/Gone.app" }) }; },
             "「Gone」还没开始出声" },
@@ -119,6 +123,7 @@ TEST_F(RouterStoreApplyTest, FailedChecksSetTheirMessages)
             [](auto& c) { c.pairs.resize(5, ChannelPair::fromSourceKeys({ SourceKey::systemGlobal })); },
             "最多 4 对声道（8 声道）" },
     };
+    machine->addDevice(audiotest::leftoverSpec("Aardvark"));
     for (const auto& test : cases) {
         auto& s = fakeStore();
         auto c = routing({ SourceKey::systemGlobal });

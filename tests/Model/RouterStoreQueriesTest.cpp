@@ -19,6 +19,13 @@ MonitorConfig monitorOn(int64_t left, int64_t right, bool enabled = true)
     return m;
 }
 
+std::vector<std::string> uids(const std::vector<AudioDeviceInfo>& devices)
+{
+    std::vector<std::string> list;
+    for (const auto& d : devices)
+        list.push_back(d.uid);
+    return list;
+}
 }
 
 class RouterStoreQueriesTest : public StoreFixture { };
@@ -156,4 +163,69 @@ TEST_F(RouterStoreQueriesTest, LookupsGiveCopiesAndDefaults)
     EXPECT_TRUE(std::ranges::all_of(outputs, [](const AudioDeviceInfo& d) { return d.outputChannels > 0; }));
     EXPECT_TRUE(std::ranges::none_of(
         outputs, [](const AudioDeviceInfo& d) { return d.uid == "BuiltInMicrophoneDevice"; }));
+}
+
+// Running devices put their public, mixer and monitor aggregates into the device list, next to what
+// an earlier version left behind; none of them is a clock or a monitor for anything.
+TEST_F(RouterStoreQueriesTest, TheProgramsOwnDevicesAreNotOfferedAsClocksOrMonitors)
+{
+    machine->addDevice(audiotest::leftoverSpec("Aardvark"));
+    auto mixed = routed("Mixed", { SourceKey::systemGlobal });
+    mixed.monitors = { monitorOn(0, 1) };
+    auto tapped = routed("Tapped", { "/Applications/Chatter.app" });
+    tapped.sinkUID = "NoSuchSink";
+    tapped.monitors = { monitorOn(0, 1) };
+    auto& s = runningWith({ mixed, tapped });
+    for (const std::string prefix : { AudioSystem::publicPrefix, AudioSystem::mixerPrefix,
+             AudioSystem::monitorPrefix, AudioSystem::legacyPrefix })
+        ASSERT_TRUE(std::ranges::any_of(uids(s.devices()), [&](const auto& uid) {
+            return uid.starts_with(prefix);
+        })) << prefix;
+
+    const std::vector<std::string> hardware
+        = { "BlackHole2ch_UID", "BuiltInSpeakerDevice", "USBAudioInterface:0001" };
+    EXPECT_EQ(uids(s.outputDevices()), hardware);
+    EXPECT_EQ(uids(s.monitorCandidates()), hardware);
+}
+
+TEST_F(RouterStoreQueriesTest, DefaultClockAndSinkAreNeverTheProgramsOwnDevices)
+{
+    struct Case {
+        const char* name;
+        const char* machine;
+        std::string device; // the name of the one running device
+        bool leftover; // an output-only device of an earlier version, named to come first
+        bool playsIntoDevice; // the system output is the running device
+        std::string clock, sink;
+        bool driverFound;
+    };
+    const Case cases[] = {
+        // Nothing only plays: the first device with outputs, not the system's choice.
+        { "the system plays into the device", "no-output-only", "Tavrine", false, true, "BlackHole2ch_UID",
+            "BlackHole2ch_UID", true },
+        { "a leftover that only plays", "no-output-only", "Tavrine", true, false, "USBAudioInterface:0001",
+            "BlackHole2ch_UID", true },
+        // A device named after the driver; in mixer mode it republishes the driver, too.
+        { "a device named after the driver", "default", "BlackHole", false, false, "BuiltInSpeakerDevice",
+            "BlackHole2ch_UID", true },
+        { "the same without the driver", "no-loopback", "BlackHole", false, false, "BuiltInSpeakerDevice", "",
+            false },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        store.reset();
+        useMachine(test.machine);
+        if (test.leftover)
+            machine->addDevice(audiotest::leftoverSpec("Aardvark"));
+        auto& s = runningWith({ routed(test.device, { SourceKey::systemGlobal }) });
+        const Uuid id = s.configs().front().id;
+        ASSERT_EQ(s.statuses().at(id).label(), "运行中");
+        ASSERT_TRUE(
+            std::ranges::any_of(s.devices(), [&](const auto& d) { return d.uid == s.aggregateUID(id); }));
+        if (test.playsIntoDevice)
+            ASSERT_TRUE(machine->setDefaultOutput(*s.aggregateUID(id)));
+        EXPECT_EQ(s.defaultClockUID(), test.clock);
+        EXPECT_EQ(s.defaultSinkUID(), test.sink);
+        EXPECT_EQ(s.blackHoleInstalled(), test.driverFound);
+    }
 }

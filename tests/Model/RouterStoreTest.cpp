@@ -26,16 +26,6 @@ std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::strin
             found.push_back(entry.path());
     return found;
 }
-
-VirtualDeviceConfig configRouting(const std::string& name, const std::vector<std::string>& keys)
-{
-    VirtualDeviceConfig c;
-    c.name = name;
-    c.pairs = { ChannelPair::fromSourceKeys(keys) };
-    c.sources = keys;
-    return c;
-}
-
 }
 
 class RouterStoreTest : public StoreFixture { };
@@ -102,8 +92,8 @@ TEST_F(RouterStoreTest, NoAutostartAppliesNothingButRunsTimers)
 TEST_F(RouterStoreTest, ShutdownLeavesNothingOfTheProgramInTheMachine)
 {
     // One device on the loopback sink (mixer) and one without a sink (taps), muting its application.
-    auto mixed = configRouting("Mixed", { SourceKey::systemGlobal, "/Applications/Tunes.app" });
-    auto tapped = configRouting("Tapped", { "/Applications/Chatter.app" });
+    auto mixed = routed("Mixed", { SourceKey::systemGlobal, "/Applications/Tunes.app" });
+    auto tapped = routed("Tapped", { "/Applications/Chatter.app" });
     tapped.sinkUID = "NoSuchSink";
     tapped.muteSources = true;
     writeAppSupportFile("config.json", "[]");
@@ -203,8 +193,8 @@ TEST_F(RouterStoreTest, StartRemovesUnfinishedWritesOfItsStateFilesOnly)
 
 TEST_F(RouterStoreTest, ConfigThatRepeatsAnEarlierIdGetsAFreshOneAndNothingElseChanges)
 {
-    auto desk = configRouting("Desk", { SourceKey::systemGlobal });
-    auto studio = configRouting("Studio", { SourceKey::systemGlobal });
+    auto desk = routed("Desk", { SourceKey::systemGlobal });
+    auto studio = routed("Studio", { SourceKey::systemGlobal });
     studio.id = desk.id;
     studio.volume = 0.7;
     writeAppSupportFile("config.json", "[]");
@@ -276,7 +266,7 @@ TEST_F(RouterStoreTest, UnreadableFilesThatCannotBeCopiedAreNeverWrittenOver)
 
 TEST_F(RouterStoreTest, LoadedClockWithInputsMovesToAnOutputOnlyDevice)
 {
-    auto c = configRouting("Clocked", { SourceKey::systemGlobal });
+    auto c = routed("Clocked", { SourceKey::systemGlobal });
     c.clockDeviceUID = "USBAudioInterface:0001";
     writeAppSupportFile("config.json", "[]");
     ASSERT_TRUE(ModelFiles::saveConfigs(appSupport() / "config.json", { c }));
@@ -289,6 +279,36 @@ TEST_F(RouterStoreTest, LoadedClockWithInputsMovesToAnOutputOnlyDevice)
     useMachine("no-output-only");
     ASSERT_TRUE(ModelFiles::saveConfigs(appSupport() / "config.json", { c }));
     EXPECT_EQ(makeStore().configs().front().clockDeviceUID, "USBAudioInterface:0001");
+}
+
+// Devices an earlier version left behind survive the start's sweep; they are no clock to move to,
+// and a clock on one of them is left for the device to report.
+TEST_F(RouterStoreTest, LoadedClocksNeverMoveOntoOrOffTheProgramsOwnDevices)
+{
+    struct Case {
+        const char* name;
+        const char* machine;
+        std::string clock, expected;
+    };
+    const std::string usb = "USBAudioInterface:0001";
+    const std::string duplex = "Tavrine-Aardvark Duplex";
+    const Case cases[] = {
+        { "inputs, beside hardware that only plays", "default", usb, "BuiltInSpeakerDevice" },
+        { "inputs, beside only a leftover that plays", "no-output-only", usb, usb },
+        { "a leftover with inputs", "default", duplex, duplex },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        store.reset();
+        useMachine(test.machine);
+        machine->addDevice(audiotest::leftoverSpec("Aardvark"));
+        machine->addDevice(audiotest::leftoverSpec("Aardvark Duplex", { 2 }));
+        auto c = routed("Clocked", { SourceKey::systemGlobal });
+        c.clockDeviceUID = test.clock;
+        writeAppSupportFile("config.json", "[]");
+        ASSERT_TRUE(ModelFiles::saveConfigs(appSupport() / "config.json", { c }));
+        EXPECT_EQ(fakeStore().configs().front().clockDeviceUID, test.expected);
+    }
 }
 
 TEST_F(RouterStoreTest, VolumePollPublishesOnlyNoticeableChanges)

@@ -9,6 +9,7 @@
 #include "Audio/Log.h"
 #include "Model/FileContents.h"
 #include "Model/ManualClock.h"
+#include "Model/ModelFiles.h"
 #include "Model/RouterStore.h"
 #include "Platform/Sim/SimulatedMachine.h"
 #include "support/ScopedEnv.h"
@@ -78,6 +79,28 @@ protected:
     {
         engines = std::make_shared<FakeEngineLog>();
         return makeStore(fakeEngines(engines), { "tavrine", "--no-autostart" });
+    }
+
+    // A device of that name fed by the sources, on the default clock and sink.
+    static VirtualDeviceConfig routed(const std::string& name, const std::vector<std::string>& keys)
+    {
+        VirtualDeviceConfig c;
+        c.name = name;
+        c.pairs = { ChannelPair::fromSourceKeys(keys) };
+        c.sources = keys;
+        return c;
+    }
+
+    // The file's devices running on the store's real engines; its device list then holds what they
+    // made.
+    RouterStore& runningWith(const std::vector<VirtualDeviceConfig>& configs)
+    {
+        writeAppSupportFile("config.json", "[]");
+        EXPECT_TRUE(ModelFiles::saveConfigs(appSupport() / ModelFiles::configFileName, configs));
+        auto& s = makeStore();
+        s.start();
+        s.refreshEnvironment();
+        return s;
     }
 
     // Moves the store's time on, delivering hardware notifications before and after.

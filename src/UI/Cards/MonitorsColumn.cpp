@@ -1,5 +1,6 @@
 #include "UI/Cards/MonitorsColumn.h"
 
+#include "Audio/AudioSystem.h"
 #include "Model/RouterStore.h"
 #include "UI/Canvas/CanvasView.h"
 #include "UI/Cards/CardStack.h"
@@ -31,8 +32,9 @@ MonitorsColumn::~MonitorsColumn() = default;
 
 QString MonitorsColumn::deviceName(const RouterStore& store, const std::string& uid)
 {
+    // A monitor on one of the program's own devices plays nothing: it shows as gone.
     for (const auto& d : store.devices())
-        if (d.uid == uid)
+        if (d.uid == uid && !AudioSystem::isOwnDevice(uid))
             return QString::fromStdString(d.name);
     return QStringLiteral("已断开的设备");
 }

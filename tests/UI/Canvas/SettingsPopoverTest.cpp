@@ -3,7 +3,10 @@
 #include "UI/DeviceCanvasFixture.h"
 
 #include "Audio/SinkInstaller.h"
+#include "Audio/SteppedMachine.h"
 #include "Platform/LoginItemService.h"
+#include "UI/Canvas/CanvasArea.h"
+#include "UI/Canvas/CanvasFooter.h"
 #include "UI/Canvas/CanvasHeader.h"
 #include "UI/Canvas/DriverInstallSection.h"
 #include "UI/Canvas/SettingsPopover.h"
@@ -96,6 +99,43 @@ TEST_F(SettingsPopoverTest, ClockEntriesMarkDevicesWithInputsAndTheChoiceReaches
         store->setClock(deviceID(), uid);
         settle();
         EXPECT_EQ(picker->currentIndex(), -1) << uid;
+    }
+}
+
+// The running device's public and mixer aggregates and a leftover of an earlier version are in the
+// store's device list; the picker offers none of them, and a clock stored on one shows as unavailable.
+TEST_F(SettingsPopoverTest, TheClockPickerOffersNoneOfTheProgramsOwnDevices)
+{
+    showCanvas();
+    const SimDeviceSpec leftover = audiotest::leftoverSpec("Tavrine Old");
+    machine->addDevice(leftover);
+    store->refreshEnvironment();
+    settle();
+    const auto publicUID = store->aggregateUID(deviceID());
+    ASSERT_TRUE(publicUID);
+    for (const std::string& own : { *publicUID, leftover.uid })
+        ASSERT_TRUE(std::ranges::any_of(store->devices(), [&](const auto& d) { return d.uid == own; }))
+            << own;
+    ASSERT_TRUE(
+        std::ranges::any_of(store->devices(), [](const auto& d) { return d.name == "Tavrine Mixer"; }));
+
+    SettingsPopover* popover = openSettings();
+    ASSERT_TRUE(popover);
+    QComboBox* picker = popover->clockPicker();
+    const QStringList offered
+        = { "BlackHole 2ch（含输入，不推荐）", "Built-in Speakers", "USB Audio Interface（含输入，不推荐）" };
+    EXPECT_EQ(entries(picker), offered);
+    for (const QString& entry : offered) {
+        choose(picker, entry);
+        EXPECT_FALSE(AudioSystem::isOwnDevice(device().clockDeviceUID)) << device().clockDeviceUID;
+        EXPECT_EQ(canvas->area()->footer()->statusText(), "运行中");
+    }
+
+    for (const std::string& own : { *publicUID, leftover.uid }) {
+        store->setClock(deviceID(), own);
+        settle();
+        EXPECT_EQ(picker->currentIndex(), -1) << own;
+        EXPECT_EQ(canvas->area()->footer()->statusText(), "时钟设备不可用，请重新选择") << own;
     }
 }
 

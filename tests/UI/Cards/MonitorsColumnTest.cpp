@@ -2,6 +2,7 @@
 // its volume, routing its sides from the dots and removing it, each heard on the simulated machine.
 #include "UI/CanvasFixture.h"
 
+#include "Audio/SteppedMachine.h"
 #include "UI/Canvas/ColumnHeader.h"
 #include "UI/Cards/EmptyHint.h"
 #include "UI/Cards/MonitorCard.h"
@@ -142,6 +143,50 @@ TEST_F(MonitorsColumnTest, UnpluggedDevicesKeepTheirCardAndAFullyMonitoredDevice
     EXPECT_EQ(cfg().monitors.back(), before);
     EXPECT_EQ(card->volumeRow()->percentText(), "50%");
     EXPECT_EQ(MonitorsColumn::deviceName(s, "NoSuchDevice"), "已断开的设备");
+}
+
+// Whichever engine runs the device, its own aggregates and a leftover of an earlier version are in
+// the store's device list; the menu offers none of them, and a monitor on one shows as gone and plays
+// nothing there.
+TEST_F(MonitorsColumnTest, TheProgramsOwnDevicesAreNoMonitors)
+{
+    struct Case {
+        const char* machine;
+        QStringList offered; // beside the interface, which is monitored
+    };
+    const Case cases[] = {
+        { "default", { "BlackHole 2ch", "Built-in Speakers" } },
+        { "no-loopback", { "Built-in Speakers" } },
+    };
+    const SimDeviceSpec leftover = audiotest::leftoverSpec("Tavrine Old");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine);
+        canvas.reset();
+        store.reset();
+        forgetFiles();
+        useMachine(c.machine);
+        machine->addDevice(leftover);
+        // The tap engine monitors a pair of applications.
+        auto& s = runningWith({ routed("Tunes", { "/Applications/Tunes.app" }) });
+        const Uuid device = s.configs().front().id;
+        s.addMonitor(device, usb); // with the tap engine, an aggregate of its own
+        s.refreshEnvironment();
+        show(s);
+        for (const char* prefix : { AudioSystem::publicPrefix, AudioSystem::legacyPrefix })
+            ASSERT_TRUE(std::ranges::any_of(s.devices(), [&](const auto& d) {
+                return d.uid.starts_with(prefix);
+            })) << prefix;
+        EXPECT_EQ(titles(open(area().addMonitorButton())), c.offered);
+        QTest::keyClick(area().addMonitorButton()->openMenu(), Qt::Key_Escape);
+
+        s.addMonitor(device, leftover.uid);
+        settle();
+        MonitorCard* card = column().card(cfg().monitors.back().id);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->nameLabel()->text(), "已断开的设备");
+        EXPECT_GT(heardOnInterface(), 0.01f);
+        EXPECT_EQ(machine->outputStats(leftover.uid).peak, 0.0f);
+    }
 }
 
 TEST_F(MonitorsColumnTest, NumbersOutOfRangeInTheFileShowAsTheEnginePlaysThem)
