@@ -43,6 +43,7 @@ BannerStrip::BannerStrip(const Look& look, const QString& title, const QString& 
 void BannerStrip::setDetail(const QString& detail) { detail_->setText(detail); }
 QString BannerStrip::title() const { return title_->text(); }
 QString BannerStrip::detail() const { return detail_->text(); }
+QWidget* BannerStrip::detailLabel() const { return detail_; }
 
 void BannerStrip::setActions(std::vector<Action> actions)
 {

@@ -40,6 +40,7 @@ public:
     void setDetail(const QString& detail);
     QString title() const;
     QString detail() const;
+    QWidget* detailLabel() const;
     // Replaces the buttons, unless the same titles are shown already.
     void setActions(std::vector<Action> actions);
     // The shown button titles, in order, and the button of a title.
