@@ -13,9 +13,13 @@ protected:
     // A started store on the named machine, with no files left from an earlier one.
     RouterStore& started(const std::string& machineName = "default")
     {
+        return started(*SimProfile::builtin(machineName));
+    }
+    RouterStore& started(const SimProfile& machineProfile)
+    {
         store.reset();
         forgetFiles();
-        useMachine(machineName);
+        useMachine(machineProfile);
         calls = std::make_shared<EngineCalls>();
         auto& s = makeStore(observedEngines(calls));
         s.start();

@@ -1,5 +1,6 @@
 #include "UI/Canvas/BannerStrip.h"
 
+#include "UI/Controls/MessageLabel.h"
 #include "UI/Controls/StyledLabel.h"
 #include "UI/Controls/SymbolLabel.h"
 #include "UI/Style/Fonts.h"
@@ -24,7 +25,9 @@ BannerStrip::BannerStrip(const Look& look, const QString& title, const QString& 
     auto* column = new QVBoxLayout;
     column->setSpacing(look_.textSpacing);
     title_ = new StyledLabel(title, Fonts::system(look_.titlePoints, QFont::DemiBold), Theme::text(), this);
-    detail_ = new StyledLabel(detail, Fonts::system(look_.detailPoints), Theme::textDim(), this);
+    detail_ = new MessageLabel(
+        Fonts::system(look_.detailPoints), Theme::textDim(), MessageFit::Lines::asNeeded, this);
+    detail_->setText(detail);
     column->addWidget(title_);
     column->addWidget(detail_);
     row->addLayout(column);
@@ -40,6 +43,7 @@ BannerStrip::BannerStrip(const Look& look, const QString& title, const QString& 
 void BannerStrip::setDetail(const QString& detail) { detail_->setText(detail); }
 QString BannerStrip::title() const { return title_->text(); }
 QString BannerStrip::detail() const { return detail_->text(); }
+QWidget* BannerStrip::detailLabel() const { return detail_; }
 
 void BannerStrip::setActions(std::vector<Action> actions)
 {

@@ -1,5 +1,6 @@
 // One warning strip of the canvas banner: an orange symbol, a title over a detail line, a flexible
-// gap and the strip's buttons, on an orange tint.
+// gap and the strip's buttons, on an orange tint. The detail wraps where the strip is narrow; a
+// file or other name in it is shortened before any of its sentence is lost.
 #pragma once
 
 #include "UI/Controls/ControlButton.h"
@@ -11,6 +12,7 @@
 
 class QBoxLayout;
 class QHBoxLayout;
+class MessageLabel;
 class StyledLabel;
 
 class BannerStrip : public QWidget {
@@ -38,6 +40,7 @@ public:
     void setDetail(const QString& detail);
     QString title() const;
     QString detail() const;
+    QWidget* detailLabel() const;
     // Replaces the buttons, unless the same titles are shown already.
     void setActions(std::vector<Action> actions);
     // The shown button titles, in order, and the button of a title.
@@ -50,7 +53,7 @@ protected:
 private:
     Look look_;
     StyledLabel* title_;
-    StyledLabel* detail_;
+    MessageLabel* detail_;
     QHBoxLayout* buttons_;
     std::vector<ControlButton*> shown_;
 };

@@ -3,7 +3,7 @@
 #include "Audio/SinkInstaller.h"
 #include "Model/RouterStore.h"
 #include "UI/Controls/ControlButton.h"
-#include "UI/Controls/ElidedLabel.h"
+#include "UI/Controls/MessageLabel.h"
 #include "UI/Controls/StyledLabel.h"
 #include "UI/Style/Fonts.h"
 #include "UI/Style/SystemColors.h"
@@ -23,8 +23,9 @@ PairLimitPopover::PairLimitPopover(RouterStore& store, const Uuid& configID, QWi
     stack->addWidget(new StyledLabel(
         QStringLiteral("声道用完了"), Fonts::system(13, QFont::Bold), SystemColors::label(), this));
 
-    sentence_ = new StyledLabel({}, Fonts::system(11), Theme::textDim(), this);
-    sentence_->setWrapWidth(280);
+    // The sink's name is shortened to a line of the sentence and never broken over two.
+    sentence_ = new MessageLabel(Fonts::system(11), Theme::textDim(), MessageFit::Lines::asNeeded, this);
+    sentence_->setFixedWidth(280);
     stack->addWidget(sentence_);
 
     installHint_
@@ -64,8 +65,7 @@ void PairLimitPopover::sync()
     if (!cfg)
         return;
     const auto limit = store_.pairLimit(configID_);
-    // The sink's name on one line and shortened, as a name in any sentence.
-    const QString sink = ElidedLabel::oneLine(sinkName(store_, *cfg), sentence_->fontMetrics());
+    const QString sink = sinkName(store_, *cfg);
     if (!limit.capped)
         sentence_->setText(QStringLiteral("出口「%1」只有 %2 个声道，最多 %3 对。")
                                .arg(sink)
@@ -86,7 +86,7 @@ void PairLimitPopover::sync()
     install_->setVisible(offer);
 }
 
-QLabel* PairLimitPopover::sentence() const
+MessageLabel* PairLimitPopover::sentence() const
 {
     return sentence_;
 }

@@ -6,6 +6,7 @@
 
 #include "Model/VirtualDeviceConfig.h"
 #include "Platform/Uuid.h"
+#include "UI/Controls/MessageLabel.h"
 #include "UI/Controls/Popover.h"
 
 class QLabel;
@@ -23,7 +24,7 @@ public:
     // The name of the device's sink: its listed name, else "当前出口".
     static QString sinkName(const RouterStore& store, const VirtualDeviceConfig& cfg);
 
-    QLabel* sentence() const;
+    MessageLabel* sentence() const;
     // The install button while the popover offers the 16-channel driver, else none.
     QWidget* installButton() const;
     QLabel* sinkMessage() const;
@@ -33,7 +34,7 @@ private:
 
     RouterStore& store_;
     Uuid configID_;
-    StyledLabel* sentence_;
+    MessageLabel* sentence_;
     StyledLabel* installHint_;
     QWidget* install_;
     StyledLabel* message_;

@@ -2,7 +2,7 @@
 
 #include "Model/RouterStore.h"
 #include "UI/Controls/ControlButton.h"
-#include "UI/Controls/StyledLabel.h"
+#include "UI/Controls/MessageLabel.h"
 #include "UI/Style/Fonts.h"
 #include "UI/Style/Theme.h"
 
@@ -16,7 +16,8 @@ RecordingPopover::RecordingPopover(RouterStore& store, QWidget* parent)
     stack->setContentsMargins(12, 12, 12, 12);
     stack->setSpacing(8);
     stack->setSizeConstraint(QLayout::SetFixedSize);
-    message_ = new StyledLabel({}, Fonts::system(10), Theme::text(), this);
+    message_ = new MessageLabel(Fonts::system(10), Theme::text(), MessageFit::Lines::asNeeded, this);
+    message_->setMaximumWidth(messageWidth);
     stack->addWidget(message_);
 
     auto* buttons = new QHBoxLayout;

@@ -4,12 +4,16 @@
 #include "UI/Controls/Popover.h"
 
 class ControlButton;
+class MessageLabel;
 class RouterStore;
-class StyledLabel;
 
 class RecordingPopover : public Popover {
     Q_OBJECT
 public:
+    // The widest the message gets: a longer one wraps, and a file name or path in it wider than a
+    // line is shortened.
+    static constexpr int messageWidth = 360;
+
     RecordingPopover(RouterStore& store, QWidget* parent = nullptr);
 
     void setMessage(const QString& message);
@@ -19,7 +23,7 @@ public:
     ControlButton* folderButton() const { return folder_; }
 
 private:
-    StyledLabel* message_;
+    MessageLabel* message_;
     ControlButton* reveal_;
     ControlButton* folder_;
 };

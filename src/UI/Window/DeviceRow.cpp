@@ -3,6 +3,7 @@
 #include "Model/RouterStore.h"
 #include "UI/Controls/ElidedLabel.h"
 #include "UI/Controls/HoverFade.h"
+#include "UI/Controls/MessageFit.h"
 #include "UI/Controls/MeterBar.h"
 #include "UI/Controls/OnPill.h"
 #include "UI/Controls/StyledLabel.h"
@@ -242,11 +243,9 @@ void DeviceRow::confirmDelete()
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
     // The title stays one line short of where the box starts to wrap it, whatever the name.
-    const QString opening = QStringLiteral("删除设备「"), closing = QStringLiteral("」？");
-    const QFontMetrics metrics = box->fontMetrics();
-    const int nameRoom = ElidedLabel::nameWidth - metrics.horizontalAdvance(opening + closing);
     box->setText(
-        opening + ElidedLabel::oneLine(QString::fromStdString(cfg_.name), metrics, nameRoom) + closing);
+        MessageFit::oneLine(QStringLiteral("删除设备「%1」？").arg(QString::fromStdString(cfg_.name)),
+            box->fontMetrics(), ElidedLabel::nameWidth));
     const QString consequence = QStringLiteral("这台虚拟设备会从系统里移除，配置也会一起删掉。");
     box->setInformativeText(consequence);
     // A wrapping label asks only for its widest character; the box would wrap the sentence onto

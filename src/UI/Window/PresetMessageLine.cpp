@@ -7,12 +7,14 @@
 #include <QMouseEvent>
 
 PresetMessageLine::PresetMessageLine(RouterStore& store, QWidget* parent)
-    : ElidedLabel(Fonts::system(10), Theme::textDim(), Qt::ElideMiddle, parent)
+    : MessageLabel(Fonts::system(10), Theme::textDim(), MessageFit::Lines::fewest, parent)
     , store_(store)
 {
     setContentsMargins(14, 0, 14, 8);
     // As wide as the sidebar, however long the message.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     connect(&store_, &RouterStore::presetMessageChanged, this, &PresetMessageLine::refresh);
     refresh();
 }

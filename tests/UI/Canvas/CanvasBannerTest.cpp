@@ -1,10 +1,13 @@
 // The canvas banner against the real store: which strips show for which machine and permission
 // situation, in their order, and what their buttons set off.
 #include "UI/DeviceCanvasFixture.h"
+#include "UI/DrawnText.h"
 
 #include "Platform/ErrorText.h"
 #include "UI/Canvas/BannerStrip.h"
 #include "UI/Canvas/CanvasBanner.h"
+#include "UI/Canvas/CanvasView.h"
+#include "UI/Window/ContentView.h"
 #include "support/FileSizeLimit.h"
 
 #include <cerrno>
@@ -299,6 +302,38 @@ TEST_F(CanvasBannerTest, AFailedWriteShowsTheStripWithItsCauseUntilAWriteSucceed
     settle();
     EXPECT_TRUE(shownStrips().isEmpty());
     EXPECT_EQ(ModelFiles::loadConfigs(appSupport() / "config.json").items.front().name, "Saved");
+}
+
+// In a window too narrow for a sentence of the strip on one line, the sentence wraps beside the
+// buttons and stays whole, rather than running on under them or holding the window wider.
+TEST_F(CanvasBannerTest, InANarrowWindowTheStripsSentenceWrapsWhole)
+{
+    showCanvas();
+    canvas.reset();
+    {
+        FileSizeLimit full(16);
+        store->rename(store->configs().front().id, "Renamed");
+    }
+    ContentView window(*store);
+    window.resize(700, 700);
+    window.show();
+    settle();
+    auto* shown = qobject_cast<CanvasView*>(window.editor());
+    ASSERT_NE(shown, nullptr);
+    BannerStrip* strip = shown->banner()->unsavedStrip();
+    ASSERT_TRUE(strip->isVisible());
+    QWidget* detail = strip->detailLabel();
+    const QStringList lines = DrawnText::linesOf(*detail);
+    saveShot(window, "banner-narrow-window");
+
+    EXPECT_EQ(window.width(), 700) << "the strip holds the window wider";
+    EXPECT_GT(lines.size(), 1);
+    const QFontMetrics metrics = detail->fontMetrics();
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), detail->width()) << line.toStdString();
+    EXPECT_GE(detail->height(), metrics.height() + (lines.size() - 1) * metrics.lineSpacing());
+    EXPECT_LE(detail->mapTo(strip, QPoint(detail->width(), 0)).x(), strip->button("显示文件")->x());
+    EXPECT_EQ(lines.join(QString()).remove(u' '), strip->detail().remove(u' '));
 }
 
 // "知道了" hides the strip but forgets nothing: the file is still written again, and a failure

@@ -1,6 +1,8 @@
 // The canvas header against the real store: renaming with real typing and clicks, the enable
 // switch, recording from the record button with its popover, and the running time.
 #include "UI/DeviceCanvasFixture.h"
+#include "UI/DrawnMessage.h"
+#include "UI/DrawnText.h"
 
 #include "Audio/WavWriter.h"
 #include "Model/EditedText.h"
@@ -10,6 +12,7 @@
 #include "UI/Controls/ElidedLabel.h"
 #include "UI/Controls/SymbolButton.h"
 #include "UI/Controls/ToggleSwitch.h"
+#include "UI/Style/Fonts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -249,6 +252,40 @@ TEST_F(CanvasHeaderTest, RecordingFromTheHeaderShowsItsProgressAndItsFile)
     clickOutside(popover);
     EXPECT_FALSE(header().recordingPopover());
     EXPECT_FALSE(store->recordingMessage());
+}
+
+// A recording message that names a long file or folder keeps what happened whole, the duration
+// too: the name is shortened in its middle, and the popover stays on the screen.
+TEST_F(CanvasHeaderTest, ARecordingMessageShortensALongFileNameRatherThanWhatHappened)
+{
+    showCanvas();
+    const QString file = QStringLiteral("开头") + QString(240, u'录') + QStringLiteral("结尾.wav");
+    const QString folder = "/home/" + QString(300, u'x') + "/Music/Tavrine";
+    struct Case {
+        QString message;
+        QString name;
+    };
+    const Case cases[] = {
+        { "录音被截断：磁盘已满，" + file + " 只有 00:05", file },
+        { "录音失败：没能创建录音文件夹 " + folder + "（路径中有一项不是文件夹）", folder },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.left(12).toStdString());
+        store->setRecordingMessage(c.message.toStdString());
+        settle();
+        RecordingPopover* popover = header().recordingPopover();
+        ASSERT_TRUE(popover && popover->isVisible());
+        EXPECT_LE(popover->frameGeometry().width(), popover->screen()->availableGeometry().width());
+        QStringList lines = DrawnText::linesOf(*popover);
+        // The buttons' line comes last.
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.takeLast(), "在 Finder 中显示打开录音文件夹");
+        const QFontMetrics metrics(Fonts::system(10));
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), popover->width()) << line.toStdString();
+        expectWholeButTheName(lines, c.message, c.name);
+        saveShot(*popover, "recording-popover-long-" + c.name.right(4));
+    }
 }
 
 TEST_F(CanvasHeaderTest, OnePressOnTheRecordButtonStopsTheRecordingWhileItsPopoverIsOpen)

@@ -1,6 +1,7 @@
 // The device settings popover against the real store: what each section shows for the machine and
 // the device, and what its controls change while the popover stays open.
 #include "UI/DeviceCanvasFixture.h"
+#include "UI/DrawnText.h"
 
 #include "Audio/SinkInstaller.h"
 #include "Audio/SteppedMachine.h"
@@ -141,7 +142,8 @@ TEST_F(SettingsPopoverTest, TheClockPickerOffersNoneOfTheProgramsOwnDevices)
 
 // The closed box is 220 wide: a chosen device whose entry is wider shows on one line with an
 // ellipsis, its name as far as the box allows and the warning giving way first, so that two long
-// names that differ only at their ends stay apart.
+// names that differ only at their ends stay apart. What the box draws is that shortened text, not
+// the whole entry cut off at the arrow.
 TEST_F(SettingsPopoverTest, TheClosedPickerShortensTheChosenEntryNameFirst)
 {
     const std::string stem = "USB Audio Interface Professional Monitor Outputs ";
@@ -178,6 +180,7 @@ TEST_F(SettingsPopoverTest, TheClosedPickerShortensTheChosenEntryNameFirst)
         choose(picker, entry);
         ASSERT_EQ(device().clockDeviceUID, c.name);
         const QString shown = picker->shownText();
+        EXPECT_EQ(DrawnText::linesOf(*picker), QStringList { shown });
         closed << shown;
         EXPECT_LE(metrics.horizontalAdvance(shown), picker->labelWidth()) << shown.toStdString();
         ASSERT_GT(metrics.horizontalAdvance(entry), picker->labelWidth())

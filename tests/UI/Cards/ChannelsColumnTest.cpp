@@ -1,6 +1,7 @@
 // The channels column on a running device: adding and removing pairs up to the sink's limit, the
 // limit popover, the pair card's add menu and the dots' menus, through real mouse events.
 #include "UI/CanvasFixture.h"
+#include "UI/DrawnText.h"
 
 #include "Model/SourceKey.h"
 #include "Platform/PrivilegedRunner.h"
@@ -96,6 +97,37 @@ TEST_F(ChannelsColumnTest, ThePairLimitSentenceNamesTheSinksChannelsOrTheMixersC
         addPair()->popover()->close();
         settle();
     }
+}
+
+// A sink name longer than a line of the sentence is shortened in its middle to fit one line, and
+// the sentence wraps around it without breaking it; the rest of the sentence stays whole.
+TEST_F(ChannelsColumnTest, ALongSinkNameInThePairLimitSentenceStaysOnOneLine)
+{
+    const QString name = QStringLiteral("BlackHole 开头") + QString(290, u'声') + QStringLiteral("结尾");
+    SimProfile profile = *SimProfile::builtin("default");
+    for (auto& d : profile.devices)
+        if (d.name == "BlackHole 2ch")
+            d.name = name.toStdString();
+    show(started(profile));
+    click(addPair());
+    ASSERT_TRUE(addPair()->popover());
+    QWidget* sentence = addPair()->popover()->sentence();
+    const QStringList lines = DrawnText::linesOf(*sentence);
+    saveShot(*addPair()->popover(), "pair-limit-popover-long-sink");
+
+    const QFontMetrics metrics = sentence->fontMetrics();
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), sentence->width()) << line.toStdString();
+    // Every line drawn has its room: the sentence is as tall as its lines.
+    EXPECT_EQ(sentence->height(), metrics.height() + (lines.size() - 1) * metrics.lineSpacing());
+    const auto opening = std::ranges::find_if(lines, [](const QString& l) { return l.contains(u'「'); });
+    ASSERT_NE(opening, lines.end()) << lines.join(" / ").toStdString();
+    ASSERT_TRUE(opening->contains(u'」')) << "the name is broken: " << lines.join(" / ").toStdString();
+    const qsizetype from = opening->indexOf(u'「') + 1;
+    const QString shown = opening->mid(from, opening->indexOf(u'」') - from);
+    EXPECT_TRUE(shown.startsWith("BlackHole 开头") && shown.endsWith("结尾") && shown.contains(u'…'))
+        << shown.toStdString();
+    EXPECT_EQ(lines.join(QString()), "出口「" + shown + "」只有 2 个声道，最多 1 对。");
 }
 
 TEST_F(ChannelsColumnTest, PairsComeAndGoUpToTheLimitAndTheEngineFollows)

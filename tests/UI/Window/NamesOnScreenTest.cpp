@@ -191,14 +191,15 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
                 EXPECT_NE(add->popover(), nullptr);
                 if (!add->popover())
                     return Shown {};
-                const QLabel* sentence = add->popover()->sentence();
-                const QString text = sentence->text();
+                const MessageLabel* sentence = add->popover()->sentence();
+                const QStringList lines = sentence->shownLines();
+                const QString text = lines.join(QString());
                 const qsizetype open = text.indexOf(QStringLiteral("「")) + 1;
                 const QString sink = text.mid(open, text.lastIndexOf(QStringLiteral("」")) - open);
                 EXPECT_TRUE(sink.startsWith(QStringLiteral("BlackHole "))) << text.left(60).toStdString();
                 expectFits(sink, sentence->fontMetrics(), ElidedLabel::nameWidth);
                 EXPECT_EQ(sink.contains(QStringLiteral("…")), longName);
-                return Shown { { text }, add->popover() };
+                return Shown { lines, add->popover() };
             },
             [&] {
                 if (PairLimitPopover* popover = canvasShown().area()->addPairButton()->popover())
