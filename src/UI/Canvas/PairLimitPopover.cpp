@@ -66,19 +66,17 @@ void PairLimitPopover::sync()
         return;
     const auto limit = store_.pairLimit(configID_);
     const QString sink = sinkName(store_, *cfg);
+    // One pass over the pattern, so that a "%2" in the name stays as typed.
+    const QString cap = QString::fromUtf8(RouterStore::pairCapText);
     if (!limit.capped)
         sentence_->setText(QStringLiteral("出口「%1」只有 %2 个声道，最多 %3 对。")
-                               .arg(sink)
-                               .arg(limit.sinkChannels.value_or(2 * limit.pairs))
-                               .arg(limit.pairs));
+                               .arg(sink, QString::number(limit.sinkChannels.value_or(2 * limit.pairs)),
+                                   QString::number(limit.pairs)));
     else if (limit.sinkChannels)
         sentence_->setText(QStringLiteral("出口「%1」有 %2 个声道，%3。")
-                               .arg(sink)
-                               .arg(*limit.sinkChannels)
-                               .arg(QString::fromUtf8(RouterStore::pairCapText)));
+                               .arg(sink, QString::number(*limit.sinkChannels), cap));
     else
-        sentence_->setText(
-            QStringLiteral("出口「%1」%2。").arg(sink, QString::fromUtf8(RouterStore::pairCapText)));
+        sentence_->setText(QStringLiteral("出口「%1」%2。").arg(sink, cap));
 
     // The larger driver lifts a limit the sink sets, never the mixer's own cap.
     const bool offer = SinkInstaller::canInstall16ch() && !limit.capped;

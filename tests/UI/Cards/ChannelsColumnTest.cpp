@@ -99,6 +99,20 @@ TEST_F(ChannelsColumnTest, ThePairLimitSentenceNamesTheSinksChannelsOrTheMixersC
     }
 }
 
+// A name is text, never a pattern: placeholders in it stay as typed.
+TEST_F(ChannelsColumnTest, ASinkNameHoldingPlaceholdersIsShownAsTyped)
+{
+    SimProfile profile = *SimProfile::builtin("default");
+    for (auto& d : profile.devices)
+        if (d.name == "BlackHole 2ch")
+            d.name = "BlackHole %2 %3 %1";
+    show(started(profile));
+    click(addPair());
+    ASSERT_TRUE(addPair()->popover());
+    EXPECT_EQ(addPair()->popover()->sentence()->text(),
+        QStringLiteral("出口「BlackHole %2 %3 %1」只有 2 个声道，最多 1 对。"));
+}
+
 // A sink name longer than a line of the sentence is shortened in its middle to fit one line, and
 // the sentence wraps around it without breaking it; the rest of the sentence stays whole.
 TEST_F(ChannelsColumnTest, ALongSinkNameInThePairLimitSentenceStaysOnOneLine)
@@ -187,8 +201,9 @@ TEST_F(ChannelsColumnTest, TheCardsAddMenuPutsWholeSourcesOnThePairOrTakesThemOf
     show(s);
     PairCard* card = column().cards().front();
     QMenu* menu = open(card->addButton());
-    EXPECT_EQ(titles(menu), (QStringList { "Chatter", "Tunes", "Notepad", "Built-in Microphone", "USB Audio Interface",
-                                "--", "整个系统（Pass-Thru）" }));
+    EXPECT_EQ(titles(menu),
+        (QStringList { "Chatter", "Tunes", "Notepad", "Built-in Microphone", "USB Audio Interface", "--",
+            "整个系统（Pass-Thru）" }));
     pick(menu, "Chatter");
     EXPECT_EQ(cfg().pairs[0].sourceKeys(), (std::vector<std::string> { wholeSystem, chatter }));
     EXPECT_EQ(calls->pairs[0].left.back(), (LinkSpec { chatter, 0 }));
@@ -207,7 +222,8 @@ TEST_F(ChannelsColumnTest, AnInputDotSwitchesSingleSourceChannelsIntoItsSide)
     PairCard* card = column().cards().front();
     QMenu* left = open(card->inDot(0));
     saveShot(*left, "menu-pair-input");
-    EXPECT_EQ(titles(left), (QStringList { "✓ Tunes 左", "Tunes 右", "✓ 整个系统 左", "整个系统 右", "清空这一路" }));
+    EXPECT_EQ(titles(left),
+        (QStringList { "✓ Tunes 左", "Tunes 右", "✓ 整个系统 左", "整个系统 右", "清空这一路" }));
     pick(left, "Tunes 右");
     EXPECT_EQ(cfg().pairs[0].linksL.back(), (ChannelLink { tunes, 1 }));
     EXPECT_EQ(calls->pairs[0].left.back(), (LinkSpec { tunes, 1 }));
@@ -216,7 +232,8 @@ TEST_F(ChannelsColumnTest, AnInputDotSwitchesSingleSourceChannelsIntoItsSide)
     EXPECT_TRUE(cfg().pairs[0].linksR.empty());
     EXPECT_TRUE(calls->pairs[0].right.empty());
     // Nothing feeds the right side any more: no clear item.
-    EXPECT_EQ(titles(open(card->inDot(1))), (QStringList { "Tunes 左", "Tunes 右", "整个系统 左", "整个系统 右" }));
+    EXPECT_EQ(
+        titles(open(card->inDot(1))), (QStringList { "Tunes 左", "Tunes 右", "整个系统 左", "整个系统 右" }));
 }
 
 TEST_F(ChannelsColumnTest, AnOutputDotRoutesThePairIntoEachMonitorsSides)
@@ -233,8 +250,9 @@ TEST_F(ChannelsColumnTest, AnOutputDotRoutesThePairIntoEachMonitorsSides)
     s.addMonitor(device, "USBAudioInterface:0001");
     settle();
     QMenu* menu = open(column().cards()[1]->outDot(1));
-    EXPECT_EQ(titles(menu), (QStringList { "接到 Built-in Speakers 左声道", "接到 Built-in Speakers 右声道",
-                                "接到 USB Audio Interface 左声道", "接到 USB Audio Interface 右声道" }));
+    EXPECT_EQ(titles(menu),
+        (QStringList { "接到 Built-in Speakers 左声道", "接到 Built-in Speakers 右声道",
+            "接到 USB Audio Interface 左声道", "接到 USB Audio Interface 右声道" }));
     const auto syncs = calls->monitors.size();
     const int starts = calls->starts;
     pick(menu, "接到 USB Audio Interface 右声道");
@@ -252,8 +270,8 @@ TEST_F(ChannelsColumnTest, LevelsAndSinkNamesForTheEdgeCases)
         size_t index;
         std::array<float, 2> expected;
     };
-    for (const Case& c : { Case { { 0.1f, 0.2f, 0.3f, 0.4f }, 1, { 0.3f, 0.4f } }, { { 0.1f, 0.2f, 0.3f }, 1, { 0.3f, 0 } },
-             { { 0, 0 }, 2, { 0, 0 } } })
+    for (const Case& c : { Case { { 0.1f, 0.2f, 0.3f, 0.4f }, 1, { 0.3f, 0.4f } },
+             { { 0.1f, 0.2f, 0.3f }, 1, { 0.3f, 0 } }, { { 0, 0 }, 2, { 0, 0 } } })
         EXPECT_EQ(ChannelsColumn::pairLevels(c.levels, c.index), c.expected) << c.index;
 
     auto& s = started();
