@@ -338,7 +338,8 @@ TEST_F(CanvasBannerTest, DismissedFailedWritesStayAndAnotherFileFailingShowsBoth
 }
 
 // A file that fails again for another cause shows the new cause, in the store's list, in the log
-// and in the strip, and a new cause brings a dismissed strip back.
+// and in the strip, and a new cause brings a dismissed strip back; so does the same cause once a
+// write of the file has succeeded since ("知道了" forgets the failure as it stood, not the file).
 TEST_F(CanvasBannerTest, AFileThatFailsAgainForAnotherCauseShowsTheNewCause)
 {
     showCanvas();
@@ -372,6 +373,16 @@ TEST_F(CanvasBannerTest, AFileThatFailsAgainForAnotherCauseShowsTheNewCause)
     ASSERT_TRUE(shownStrips().isEmpty());
     std::filesystem::remove(config);
     failWithFullDisk("Renamed once more");
+    settle();
+    EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
+    EXPECT_EQ(banner().unsavedStrip()->detail(), sentence(EFBIG));
+
+    press(banner().unsavedStrip(), "知道了");
+    store->rename(id, "Saved");
+    settle();
+    ASSERT_TRUE(store->failedWrites().empty());
+    EXPECT_TRUE(shownStrips().isEmpty());
+    failWithFullDisk("Held back again");
     settle();
     EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
     EXPECT_EQ(banner().unsavedStrip()->detail(), sentence(EFBIG));
