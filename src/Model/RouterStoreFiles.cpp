@@ -61,6 +61,10 @@ bool RouterStore::keepUnreadable(const std::filesystem::path& file, int error)
         Log::write(name + " cannot be read (" + std::strerror(error) + "); it will not be written");
     } else if (auto copy = keepCopy_(file)) {
         Log::write(name + " unreadable, kept a copy as " + copy->filename().string());
+        // Saved again from now on, but what the file held is gone from this run: the user is told.
+        auto setAside = setAsideFiles_;
+        setAside[file] = *copy;
+        publish(setAsideFiles_, std::move(setAside), &RouterStore::setAsideFilesChanged);
         return true;
     } else {
         Log::write(name + " unreadable and no copy could be kept; it will not be written");
@@ -74,6 +78,7 @@ bool RouterStore::keepUnreadable(const std::filesystem::path& file, int error)
 void RouterStore::acknowledgeUnsavedFiles()
 {
     publish(unsavedFiles_, {}, &RouterStore::unsavedFilesChanged);
+    publish(setAsideFiles_, {}, &RouterStore::setAsideFilesChanged);
     // The failed writes stay: their changes are still held back and written once they can be.
     publish(dismissedWrites_, failedWrites_, &RouterStore::failedWritesChanged);
 }
