@@ -307,8 +307,13 @@ private:
     // was kept. A file that could not be read (its errno) has nothing to copy and is left alone.
     bool keepUnreadable(const std::filesystem::path& file, int error);
     void persist();
-    // None when "scenes.json" now holds the scenes, else why not, in words for the user.
+    // None when "scenes.json" now holds the scenes, else why not, in words for the user. A write
+    // that succeeds takes back a scene message that said a change was not saved.
     std::optional<std::string> persistPresets();
+    // The message of a scene operation: `done` when "scenes.json" was written, otherwise that
+    // `what` was not saved and why (`notSaved`).
+    void setPresetOutcome(
+        const std::optional<std::string>& notSaved, std::optional<std::string> done, const std::string& what);
     // Runs a save of a state file and publishes how it went; the errno when it failed. A support
     // folder that is missing is made again first, so its failure, not the missing folder, is what
     // the user is told.
@@ -379,6 +384,7 @@ private:
     std::vector<VirtualDeviceConfig> configs_;
     std::vector<Preset> presets_;
     std::optional<std::string> presetMessage_;
+    bool presetMessageNotSaved_ = false; // presetMessage_ says a change did not reach scenes.json
     bool recording_ = false;
     std::optional<Date> recordingStartedAt_;
     std::optional<std::string> recordingMessage_;

@@ -115,6 +115,9 @@ std::optional<std::string> RouterStore::persistPresets()
         = saveStateFile(file, [&](int* error) { return ModelFiles::savePresets(file, presets_, error); });
     if (error)
         return ErrorText::cause(*error);
+    // Held-back changes have reached the file: a message that says they did not is wrong now.
+    if (presetMessageNotSaved_)
+        setPresetMessage(std::nullopt);
     return std::nullopt;
 }
 
