@@ -93,13 +93,15 @@ void RouterStore::exportPresets()
     const auto place = filePanels().runSavePanel({ ModelFiles::exportFileName, FileType::json });
     if (!place || place->empty())
         return;
+    // Whatever panel answered, the file is named as the JSON file it is.
+    const auto file = withTypeSuffix(*place, FileType::json);
     // The file is replaced in one step, so a failed write leaves an earlier file whole.
     int error = 0;
-    if (!ModelFiles::exportPresets(*place, presets_, &error)) {
+    if (!ModelFiles::exportPresets(file, presets_, &error)) {
         setPresetMessage("导出失败：" + ErrorText::cause(error));
         return;
     }
-    setPresetMessage("已导出到 " + place->filename().string());
+    setPresetMessage("已导出到 " + file.filename().string());
 }
 
 void RouterStore::importPresets()
