@@ -2,10 +2,11 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
-QString filter(FileType type)
+QString nameFilter(::FileType type)
 {
     switch (type) {
     case FileType::json:
@@ -21,6 +22,37 @@ std::optional<std::filesystem::path> chosen(const QString& path)
     return std::filesystem::path(path.toStdString());
 }
 
+// Qt's own save dialog, naming the typed file as one of its type before it asks whether to
+// replace a file of that name, so the question is about the file that will be written.
+class TypedSaveDialog : public QFileDialog {
+public:
+    TypedSaveDialog(QWidget* parent, const QString& suggested, ::FileType type)
+        : QFileDialog(parent, {}, suggested, nameFilter(type))
+        , type_(type)
+    {
+        setAcceptMode(AcceptSave);
+        setFileMode(AnyFile);
+        // A desktop's own dialog would ask about the name as typed.
+        setOption(DontUseNativeDialog);
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        // A folder typed is entered, as the dialog does.
+        if (files.size() == 1 && !QFileInfo(files.front()).isDir()) {
+            const auto typed = std::filesystem::path(files.front().toStdString());
+            const auto named = withTypeSuffix(typed, type_);
+            if (named != typed)
+                selectFile(QString::fromStdString(named.string()));
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    ::FileType type_;
+};
+
 }
 
 QtFilePanels::QtFilePanels(std::function<QWidget*()> window)
@@ -31,12 +63,14 @@ QtFilePanels::QtFilePanels(std::function<QWidget*()> window)
 std::optional<std::filesystem::path> QtFilePanels::runSavePanel(const SavePanelRequest& request)
 {
     const QString suggested = QDir::home().filePath(QString::fromStdString(request.suggestedName));
-    return chosen(QFileDialog::getSaveFileName(
-        window_ ? window_() : nullptr, {}, suggested, filter(request.allowedType)));
+    TypedSaveDialog dialog(window_ ? window_() : nullptr, suggested, request.allowedType);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return chosen(dialog.selectedFiles().front());
 }
 
 std::optional<std::filesystem::path> QtFilePanels::runOpenPanel(const OpenPanelRequest& request)
 {
     return chosen(QFileDialog::getOpenFileName(
-        window_ ? window_() : nullptr, {}, QDir::homePath(), filter(request.allowedType)));
+        window_ ? window_() : nullptr, {}, QDir::homePath(), nameFilter(request.allowedType)));
 }

@@ -106,6 +106,7 @@ void RouterStore::setRecordingMessage(std::optional<std::string> message)
 
 void RouterStore::setPresetMessage(std::optional<std::string> message)
 {
+    presetMessageNotSaved_ = false;
     publish(presetMessage_, std::move(message), &RouterStore::presetMessageChanged);
 }
 

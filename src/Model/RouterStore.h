@@ -94,6 +94,12 @@ public:
     // permission, a folder, a loop of links, ...), or 0 for one that was read but is not in the
     // stored format and that no copy could be kept of. Until the user has been told.
     const std::map<std::filesystem::path, int>& unsavedFiles() const { return unsavedFiles_; }
+    // The state files found at start in no stored format, each with the copy kept of it before it
+    // is written over: this run started without what they held. Until the user has been told.
+    const std::map<std::filesystem::path, std::filesystem::path>& setAsideFiles() const
+    {
+        return setAsideFiles_;
+    }
     // The state files whose last write failed, with the errno of that write: the changes since are
     // not saved yet. Each is written again every writeRetryInterval and at quit; a file leaves the
     // list only when a write of it succeeds.
@@ -110,8 +116,8 @@ public:
     void setPresetMessage(std::optional<std::string> message);
     // Also stored in the user defaults, where the next run reads it.
     void setDriverRebootNeeded(bool needed);
-    // The user has been told about the unsaved files (they stay protected) and the failed writes
-    // (they stay listed and are still written again).
+    // The user has been told about the unsaved files (they stay protected), the files set aside
+    // and the failed writes (they stay listed and are still written again).
     void acknowledgeUnsavedFiles();
 
     // The store's time, for views that show how long something has been running.
@@ -253,6 +259,7 @@ signals:
     void launchAtLoginMessageChanged();
     void driverRebootNeededChanged();
     void unsavedFilesChanged();
+    void setAsideFilesChanged();
     void failedWritesChanged();
 
 private:
@@ -300,8 +307,13 @@ private:
     // was kept. A file that could not be read (its errno) has nothing to copy and is left alone.
     bool keepUnreadable(const std::filesystem::path& file, int error);
     void persist();
-    // None when "scenes.json" now holds the scenes, else why not, in words for the user.
+    // None when "scenes.json" now holds the scenes, else why not, in words for the user. A write
+    // that succeeds takes back a scene message that said a change was not saved.
     std::optional<std::string> persistPresets();
+    // The message of a scene operation: `done` when "scenes.json" was written, otherwise that
+    // `what` was not saved and why (`notSaved`).
+    void setPresetOutcome(
+        const std::optional<std::string>& notSaved, std::optional<std::string> done, const std::string& what);
     // Runs a save of a state file and publishes how it went; the errno when it failed. A support
     // folder that is missing is made again first, so its failure, not the missing folder, is what
     // the user is told.
@@ -372,6 +384,7 @@ private:
     std::vector<VirtualDeviceConfig> configs_;
     std::vector<Preset> presets_;
     std::optional<std::string> presetMessage_;
+    bool presetMessageNotSaved_ = false; // presetMessage_ says a change did not reach scenes.json
     bool recording_ = false;
     std::optional<Date> recordingStartedAt_;
     std::optional<std::string> recordingMessage_;
@@ -400,6 +413,7 @@ private:
     std::optional<std::string> launchAtLoginMessage_;
     bool driverRebootNeeded_ = false;
     std::map<std::filesystem::path, int> unsavedFiles_;
+    std::map<std::filesystem::path, std::filesystem::path> setAsideFiles_;
     std::map<std::filesystem::path, int> failedWrites_;
     std::map<std::filesystem::path, int> dismissedWrites_; // failedWrites_ as the user dismissed it
     std::unique_ptr<StoreClock::Timer> writeRetry_; // while failedWrites_ is not empty

@@ -62,6 +62,10 @@ bool RouterStore::keepUnreadable(const std::filesystem::path& file, int error)
         Log::write(name + " cannot be read (" + std::strerror(error) + "); it will not be written");
     } else if (auto copy = keepCopy_(file)) {
         Log::write(name + " unreadable, kept a copy as " + copy->filename().string());
+        // Saved again from now on, but what the file held is gone from this run: the user is told.
+        auto setAside = setAsideFiles_;
+        setAside[file] = *copy;
+        publish(setAsideFiles_, std::move(setAside), &RouterStore::setAsideFilesChanged);
         return true;
     } else {
         Log::write(name + " unreadable and no copy could be kept; it will not be written");
@@ -75,6 +79,7 @@ bool RouterStore::keepUnreadable(const std::filesystem::path& file, int error)
 void RouterStore::acknowledgeUnsavedFiles()
 {
     publish(unsavedFiles_, {}, &RouterStore::unsavedFilesChanged);
+    publish(setAsideFiles_, {}, &RouterStore::setAsideFilesChanged);
     // The failed writes stay: their changes are still held back and written once they can be.
     publish(dismissedWrites_, failedWrites_, &RouterStore::failedWritesChanged);
 }
@@ -111,6 +116,9 @@ std::optional<std::string> RouterStore::persistPresets()
         = saveStateFile(file, [&](int* error) { return ModelFiles::savePresets(file, presets_, error); });
     if (error)
         return ErrorText::cause(*error);
+    // Held-back changes have reached the file: a message that says they did not is wrong now.
+    if (presetMessageNotSaved_)
+        setPresetMessage(std::nullopt);
     return std::nullopt;
 }
 

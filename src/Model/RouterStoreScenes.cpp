@@ -17,16 +17,18 @@ bool hasName(const std::vector<Preset>& list, const std::string& name)
     return std::ranges::any_of(list, [&](const Preset& p) { return p.name == name; });
 }
 
-// The message of a scene operation: `done` when "scenes.json" was written, otherwise that `what`
-// was not saved and why (`notSaved`).
-std::optional<std::string> outcome(
-    const std::optional<std::string>& notSaved, std::optional<std::string> done, const std::string& what)
-{
-    if (notSaved)
-        return what + "没能保存：" + *notSaved;
-    return done;
 }
 
+void RouterStore::setPresetOutcome(
+    const std::optional<std::string>& notSaved, std::optional<std::string> done, const std::string& what)
+{
+    if (!notSaved) {
+        setPresetMessage(std::move(done));
+        return;
+    }
+    presetMessageNotSaved_ = true;
+    publish(
+        presetMessage_, std::optional(what + "没能保存：" + *notSaved), &RouterStore::presetMessageChanged);
 }
 
 void RouterStore::savePreset(const std::string& name)
@@ -47,8 +49,7 @@ void RouterStore::savePreset(const std::string& name)
     else
         list.push_back(std::move(preset));
     setPresets(std::move(list));
-    const auto notSaved = persistPresets();
-    setPresetMessage(outcome(notSaved, "已保存「" + clean + "」", "场景「" + clean + "」"));
+    setPresetOutcome(persistPresets(), "已保存「" + clean + "」", "场景「" + clean + "」");
 }
 
 void RouterStore::applyPreset(const Preset& preset)
@@ -84,7 +85,7 @@ void RouterStore::deletePreset(const Uuid& id)
     setPresets(std::move(list));
     // A delete that was saved tells nothing.
     if (const auto notSaved = persistPresets())
-        setPresetMessage(outcome(notSaved, std::nullopt, what));
+        setPresetOutcome(notSaved, std::nullopt, what);
 }
 
 void RouterStore::exportPresets()
@@ -92,13 +93,15 @@ void RouterStore::exportPresets()
     const auto place = filePanels().runSavePanel({ ModelFiles::exportFileName, FileType::json });
     if (!place || place->empty())
         return;
+    // Whatever panel answered, the file is named as the JSON file it is.
+    const auto file = withTypeSuffix(*place, FileType::json);
     // The file is replaced in one step, so a failed write leaves an earlier file whole.
     int error = 0;
-    if (!ModelFiles::exportPresets(*place, presets_, &error)) {
+    if (!ModelFiles::exportPresets(file, presets_, &error)) {
         setPresetMessage("导出失败：" + ErrorText::cause(error));
         return;
     }
-    setPresetMessage("已导出到 " + place->filename().string());
+    setPresetMessage("已导出到 " + file.filename().string());
 }
 
 void RouterStore::importPresets()
@@ -127,6 +130,5 @@ void RouterStore::importPresets()
     // theirs.
     RepeatedIds::renewScenes(list);
     setPresets(std::move(list));
-    const auto notSaved = persistPresets();
-    setPresetMessage(outcome(notSaved, "已导入 " + std::to_string(inFile) + " 个场景", "导入的场景"));
+    setPresetOutcome(persistPresets(), "已导入 " + std::to_string(inFile) + " 个场景", "导入的场景");
 }

@@ -2,6 +2,9 @@
 
 #include "Platform/ServiceSlot.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 ServiceSlot<FilePanels> filePanelsSlot;
@@ -15,6 +18,25 @@ std::optional<std::filesystem::path> nextAnswer(std::deque<std::optional<std::fi
     return answer;
 }
 
+}
+
+std::filesystem::path withTypeSuffix(const std::filesystem::path& place, FileType type)
+{
+    std::string suffix;
+    switch (type) {
+    case FileType::json:
+        suffix = ".json";
+        break;
+    }
+    const std::string name = place.filename().string();
+    const bool typed = name.size() >= suffix.size()
+        && std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(),
+            [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
+    if (typed)
+        return place;
+    auto named = place;
+    named += suffix;
+    return named;
 }
 
 std::optional<std::filesystem::path> CancellingFilePanels::runSavePanel(const SavePanelRequest&)

@@ -14,6 +14,10 @@
 // The kinds of file a panel may offer; JSON is the only one so far.
 enum class FileType { json };
 
+// The place named as a file of that type: its suffix (".json") added unless the name ends in it,
+// in any letter case. A panel limited to one type names its files so.
+std::filesystem::path withTypeSuffix(const std::filesystem::path& place, FileType type);
+
 struct SavePanelRequest {
     std::string suggestedName;
     FileType allowedType = FileType::json;

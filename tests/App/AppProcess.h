@@ -1,6 +1,6 @@
 // The built tavrine started as the application, in a home, settings folder, runtime folder and
-// temporary folder of its own, on the offscreen display, with the recording workspace, so that it
-// can be started twice, signalled and watched from a test.
+// temporary folder of its own, on the offscreen display (or the X display the test runs on), with
+// the recording workspace, so that it can be started twice, signalled and watched from a test.
 #pragma once
 
 #include "support/TempFolder.h"
@@ -35,6 +35,9 @@ public:
         ::chmod((root_.path() / "runtime").c_str(), 0700);
     }
 
+    // The copies started from now on show on the X display of the test's environment.
+    void useXDisplay() { platform_ = "xcb"; }
+
     std::filesystem::path folder(const std::string& sub) const { return root_.path() / sub; }
     std::filesystem::path appSupport() const
     {
@@ -62,7 +65,7 @@ public:
         vars["XDG_CONFIG_HOME"] = folder("config").string();
         vars["XDG_RUNTIME_DIR"] = folder("runtime").string();
         vars["TMPDIR"] = folder("tmp").string();
-        vars["QT_QPA_PLATFORM"] = "offscreen";
+        vars["QT_QPA_PLATFORM"] = platform_;
         vars["TAVRINE_RECORDING_WORKSPACE"] = "1";
         vars["TAVRINE_SIM"] = "default";
         // In the AddressSanitizer build the program's exit code includes the leak check.
@@ -75,6 +78,7 @@ public:
 
 private:
     TempFolder root_ { "app-home" };
+    std::string platform_ = "offscreen";
 };
 
 class AppProcess {

@@ -38,7 +38,7 @@ TEST_F(QtTranslationsTest, StandardButtonsAndTheFileDialogsSpeakChinese)
     EXPECT_EQ(box.button(QMessageBox::Ok)->text(), "确定");
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "取消");
 
-    // The export panel: Qt's own dialog, as the program shows it where the desktop offers none.
+    // The export panel: Qt's own dialog, as the program shows it.
     QFileDialog save(nullptr, {}, QDir::homePath(), QStringLiteral("JSON (*.json)"));
     save.setOption(QFileDialog::DontUseNativeDialog);
     save.setAcceptMode(QFileDialog::AcceptSave);

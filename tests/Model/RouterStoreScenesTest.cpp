@@ -310,3 +310,40 @@ TEST_F(RouterStoreScenesTest, EachSceneChangeTellsWhetherItWasSaved)
             }
         }
 }
+
+// A scene change held back by a failed write reaches "scenes.json" later (at the retry, or with
+// the next write of the list): the message that it was not saved goes then; other messages stay.
+TEST_F(RouterStoreScenesTest, TheMessageThatAChangeWasNotSavedGoesOnceItIsWritten)
+{
+    const auto kept = scene("Kept", { device("Desk") });
+    const auto retry = [this](RouterStore&) { advance(RouterStore::writeRetryInterval.count()); };
+    struct Case {
+        const char* name;
+        std::function<void(RouterStore&)> then; // once the disk has room again
+        std::optional<std::string> message;
+    };
+    const Case cases[] = {
+        { "the retry", retry, std::nullopt },
+        { "a delete that is saved", [&](RouterStore& s) { s.deletePreset(kept.id); }, std::nullopt },
+        { "an export told before the retry",
+            [&](RouterStore& s) {
+                panels->answerSave(outside.path() / "out.json");
+                s.exportPresets();
+                retry(s);
+            },
+            "已导出到 out.json" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& s = startedWith({ kept });
+        {
+            FileSizeLimit full(1);
+            s.savePreset("FullScene");
+        }
+        ASSERT_EQ(s.presetMessage(), "场景「FullScene」没能保存：" + ErrorText::cause(EFBIG));
+        c.then(s);
+        EXPECT_EQ(s.presetMessage(), c.message);
+        EXPECT_TRUE(s.failedWrites().empty());
+        expectScenesSaved();
+    }
+}

@@ -154,6 +154,9 @@ TEST_F(RouterStoreTest, UnreadableFilesAreKeptAsCopiesBeforeBeingReplaced)
         logText().find("config.json unreadable, kept a copy as config.json.unreadable-"), std::string::npos);
 
     EXPECT_TRUE(s.unsavedFiles().empty()) << "kept copies: the changes are saved";
+    EXPECT_EQ(s.setAsideFiles(),
+        (std::map<fs::path, fs::path> { { appSupport() / "config.json", configCopies[0] },
+            { appSupport() / "scenes.json", sceneCopies[0] } }));
 
     // The same unreadable scenes at the next start are not copied again.
     makeStore();
@@ -258,6 +261,7 @@ TEST_F(RouterStoreTest, UnreadableFilesThatCannotBeCopiedAreNeverWrittenOver)
     // Read, but in no stored format: 0, no errno.
     EXPECT_EQ(s.unsavedFiles(),
         (std::map<fs::path, int> { { appSupport() / "config.json", 0 }, { appSupport() / "scenes.json", 0 } }));
+    EXPECT_TRUE(s.setAsideFiles().empty()) << "no copy was kept";
     s.acknowledgeUnsavedFiles();
     EXPECT_TRUE(s.unsavedFiles().empty());
     s.rename(id, "Again");

@@ -8,6 +8,7 @@
 #include "Platform/ErrorText.h"
 
 #include <cerrno>
+#include <set>
 
 // ---- Exporting
 
@@ -41,8 +42,9 @@ TEST_F(RouterStoreScenesTest, ExportThatIsCancelledSaysNothingAndOneThatCannotWr
         { "cancelled", std::nullopt, "已保存「A」" },
         { "an empty answer", std::filesystem::path(), "已保存「A」" },
         { "a missing folder", outside.path() / "gone" / "x.json", "导出失败：文件或文件夹不存在" },
-        { "a folder in the way", outside.path(), "导出失败：那里是一个文件夹" },
+        { "a folder in the way", outside.path() / "folder.json", "导出失败：那里是一个文件夹" },
     };
+    std::filesystem::create_directory(outside.path() / "folder.json");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto& s = started();
@@ -59,6 +61,37 @@ TEST_F(RouterStoreScenesTest, ExportThatIsCancelledSaysNothingAndOneThatCannotWr
         EXPECT_EQ(s.presetMessage(), c.message);
         EXPECT_EQ(listing(), filesBefore);
     }
+}
+
+// The export is a JSON file whatever it was named: a name that does not end in ".json", in any
+// letter case, gets it, and the message names the file written.
+TEST_F(RouterStoreScenesTest, ExportNamesItsFileAsAJsonFile)
+{
+    struct Case {
+        const char* named;
+        const char* written;
+    };
+    const Case cases[] = {
+        { "plain", "plain.json" },
+        { "scenes.txt", "scenes.txt.json" },
+        { "myjson", "myjson.json" },
+        { "mine.json", "mine.json" },
+        { "Mine.JSON", "Mine.JSON" },
+    };
+    auto& s = started();
+    s.savePreset("A");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        panels->answerSave(outside.path() / c.named);
+        s.exportPresets();
+        EXPECT_EQ(s.presetMessage(), "已导出到 " + std::string(c.written));
+        EXPECT_EQ(FileContents::read(outside.path() / c.written).bytes, encoded(s.presets()));
+    }
+    std::set<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(outside.path()))
+        files.insert(e.path().filename().string());
+    EXPECT_EQ(files,
+        (std::set<std::string> { "plain.json", "scenes.txt.json", "myjson.json", "mine.json", "Mine.JSON" }));
 }
 
 // Replacing an earlier export on a full disk (here: a file-size limit) leaves the earlier file

@@ -40,6 +40,7 @@ BannerStrip::BannerStrip(const Look& look, const QString& title, const QString& 
     row->setAlignment(buttons_, align);
 }
 
+void BannerStrip::setTitle(const QString& title) { title_->setText(title); }
 void BannerStrip::setDetail(const QString& detail) { detail_->setText(detail); }
 QString BannerStrip::title() const { return title_->text(); }
 QString BannerStrip::detail() const { return detail_->text(); }

@@ -37,6 +37,7 @@ public:
 
     BannerStrip(const Look& look, const QString& title, const QString& detail, QWidget* parent = nullptr);
 
+    void setTitle(const QString& title);
     void setDetail(const QString& detail);
     QString title() const;
     QString detail() const;

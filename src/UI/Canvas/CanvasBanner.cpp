@@ -26,6 +26,13 @@ QString unreadableSentence(const QStringList& names, int error)
             " 读不出来（" + ErrorText::cause(error) + "）；这次运行中不会写入，修改都不会保存。");
 }
 
+// A file in no stored format, copied aside before it was written over.
+QString setAsideSentence(const std::filesystem::path& file, const std::filesystem::path& copy)
+{
+    return QString::fromStdString(
+        file.filename().string() + " 读不出来，已另存为 " + copy.filename().string() + "；这次从头开始。");
+}
+
 }
 
 CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
@@ -45,12 +52,14 @@ CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
     permission.tint = 0.12;
     BannerStrip::Look unsaved = permission;
     unsaved.divider = true;
-    unsaved_ = new BannerStrip(unsaved, "更改不会被保存", {}, this);
+    unsaved_ = new BannerStrip(unsaved, unsavedTitle, {}, this);
     unsaved_->setActions({
         { "显示文件",
             [&store] {
                 if (!store.unsavedFiles().empty())
                     workspace().revealFile(store.unsavedFiles().begin()->first);
+                else if (!store.setAsideFiles().empty())
+                    workspace().revealFile(store.setAsideFiles().begin()->second);
                 else if (!store.failedWrites().empty())
                     workspace().revealFile(store.failedWrites().begin()->first);
             } },
@@ -97,7 +106,7 @@ CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
     for (auto signal : { &RouterStore::driverRebootNeededChanged, &RouterStore::devicesChanged,
              &RouterStore::micDeniedChanged, &RouterStore::screenCaptureDeniedChanged,
              &RouterStore::permissionNeedsRestartChanged, &RouterStore::unsavedFilesChanged,
-             &RouterStore::failedWritesChanged })
+             &RouterStore::setAsideFilesChanged, &RouterStore::failedWritesChanged })
         connect(&store, signal, this, &CanvasBanner::refresh);
     refresh();
 }
@@ -116,10 +125,18 @@ void CanvasBanner::refresh()
     QStringList sentences;
     for (const auto& [error, names] : unsaved)
         sentences << unreadableSentence(names, error);
+    const bool lost = !sentences.isEmpty();
+    for (const auto& [file, copy] : store.setAsideFiles())
+        sentences << setAsideSentence(file, copy);
+    bool failing = false;
     if (!store.failedWritesDismissed())
-        for (const auto& [file, error] : store.failedWrites())
+        for (const auto& [file, error] : store.failedWrites()) {
             sentences << QString::fromStdString(file.filename().string() + " 写不进去（"
                 + ErrorText::cause(error) + "）；能写入之前，修改都不会保存。");
+            failing = true;
+        }
+    // A file set aside alone loses nothing from now on: the title speaks of what was read.
+    unsaved_->setTitle(lost || failing ? unsavedTitle : setAsideTitle);
     unsaved_->setVisible(!sentences.isEmpty());
     unsaved_->setDetail(sentences.join("\n"));
     restart_->setVisible(store.driverRebootNeeded());

@@ -1,6 +1,7 @@
 // The warning strips at the top of a device's canvas, in a fixed order: state files whose changes
-// are not saved, a loopback driver waiting for a restart of the machine, a missing loopback driver,
-// missing recording permissions. Each shows while its condition holds and offers the fix in place.
+// are not saved or that were set aside unread, a loopback driver waiting for a restart of the
+// machine, a missing loopback driver, missing recording permissions. Each shows while its condition
+// holds and offers the fix in place.
 #pragma once
 
 #include <QWidget>
@@ -12,6 +13,11 @@ class CanvasBanner : public QWidget {
     Q_OBJECT
 public:
     CanvasBanner(CanvasView& canvas, QWidget* parent = nullptr);
+
+    // The titles of the first strip: changes are not saved, or (files set aside alone) what was
+    // saved before could not be read.
+    static constexpr const char* unsavedTitle = "更改不会被保存";
+    static constexpr const char* setAsideTitle = "之前保存的内容读不出来";
 
     BannerStrip* unsavedStrip() const { return unsaved_; }
     BannerStrip* restartStrip() const { return restart_; }

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -64,6 +65,20 @@ protected:
     }
 
     std::vector<std::string> openedURLs() const { return desktop->openedURLs(); }
+
+    // A started store, every permission granted, on the state files that `lay` leaves in the
+    // support folder once the last store has gone, showing its first device.
+    void startOn(const std::function<void()>& lay)
+    {
+        canvas.reset();
+        store.reset();
+        std::filesystem::create_directories(appSupport());
+        lay();
+        permissions = std::make_shared<SimulatedPermissions>(SimulatedPermissions::Script {});
+        installPermissionService(permissions);
+        makeStore().start();
+        showCanvasOf(store->configs().front().id);
+    }
 
     const QString unsavedTitle = "更改不会被保存";
     const QString restartTitle = "BlackHole 16ch 已安装，需要重启 Mac 才能加载";
@@ -199,15 +214,12 @@ TEST_F(CanvasBannerTest, AllThreeStackRestartFirstAndGotItHidesTheRestartForGood
 TEST_F(CanvasBannerTest, UnreadableFilesThatCannotBeKeptTellOnceThatChangesAreNotSaved)
 {
     const std::string badConfig = R"([{"name": "Mine", "volume": "loud"}])";
-    permissions = std::make_shared<SimulatedPermissions>(SimulatedPermissions::Script {});
-    installPermissionService(permissions);
-    store.reset();
-    writeAppSupportFile("config.json", badConfig);
-    writeAppSupportFile("scenes.json", "not json");
     keepCopy = [](const std::filesystem::path&) { return std::optional<std::filesystem::path>(); };
-    makeStore().start();
+    startOn([&] {
+        writeAppSupportFile("config.json", badConfig);
+        writeAppSupportFile("scenes.json", "not json");
+    });
     const Uuid first = store->configs().front().id;
-    showCanvasOf(first);
 
     EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
     EXPECT_EQ(banner().unsavedStrip()->detail(),
@@ -260,19 +272,14 @@ TEST_F(CanvasBannerTest, AStateFileThatCannotBeReadIsNamedWithItsCause)
             "config.json" + because(EINVAL) + leftAlone + "\nscenes.json" + notCopied },
     };
     keepCopy = [](const std::filesystem::path&) { return std::optional<std::filesystem::path>(); };
-    permissions = std::make_shared<SimulatedPermissions>(SimulatedPermissions::Script {});
-    installPermissionService(permissions);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        canvas.reset();
-        store.reset();
-        fs::create_directories(appSupport());
-        for (const auto& file : { appSupport() / "config.json", appSupport() / "scenes.json" })
-            fs::remove_all(file);
-        c.config(appSupport() / "config.json");
-        c.scenes(appSupport() / "scenes.json");
-        makeStore().start();
-        showCanvasOf(store->configs().front().id);
+        startOn([&] {
+            for (const auto& file : { appSupport() / "config.json", appSupport() / "scenes.json" })
+                fs::remove_all(file);
+            c.config(appSupport() / "config.json");
+            c.scenes(appSupport() / "scenes.json");
+        });
         EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
         EXPECT_EQ(banner().unsavedStrip()->detail(), c.detail);
     }
@@ -373,7 +380,8 @@ TEST_F(CanvasBannerTest, DismissedFailedWritesStayAndAnotherFileFailingShowsBoth
 }
 
 // A file that fails again for another cause shows the new cause, in the store's list, in the log
-// and in the strip, and a new cause brings a dismissed strip back.
+// and in the strip, and a new cause brings a dismissed strip back; so does the same cause once a
+// write of the file has succeeded since ("知道了" forgets the failure as it stood, not the file).
 TEST_F(CanvasBannerTest, AFileThatFailsAgainForAnotherCauseShowsTheNewCause)
 {
     showCanvas();
@@ -407,6 +415,16 @@ TEST_F(CanvasBannerTest, AFileThatFailsAgainForAnotherCauseShowsTheNewCause)
     ASSERT_TRUE(shownStrips().isEmpty());
     std::filesystem::remove(config);
     failWithFullDisk("Renamed once more");
+    settle();
+    EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
+    EXPECT_EQ(banner().unsavedStrip()->detail(), sentence(EFBIG));
+
+    press(banner().unsavedStrip(), "知道了");
+    store->rename(id, "Saved");
+    settle();
+    ASSERT_TRUE(store->failedWrites().empty());
+    EXPECT_TRUE(shownStrips().isEmpty());
+    failWithFullDisk("Held back again");
     settle();
     EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
     EXPECT_EQ(banner().unsavedStrip()->detail(), sentence(EFBIG));
@@ -450,5 +468,83 @@ TEST_F(CanvasBannerTest, AFailedWriteNamesItsCauseInWords)
         EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
         EXPECT_EQ(banner().unsavedStrip()->detail(),
             "config.json 写不进去（" + c.cause + "）；能写入之前，修改都不会保存。");
+    }
+}
+
+// A state file in no stored format is copied aside and the program starts anew without it; the
+// strip names the file and its copy, "显示文件" shows the copy, and "知道了" hides the strip for
+// the rest of the run (changes are saved meanwhile).
+TEST_F(CanvasBannerTest, AFileSetAsideIsToldWithItsCopyUntilGotIt)
+{
+    namespace fs = std::filesystem;
+    // A device whose gain was edited by hand beyond what a double holds.
+    fs::create_directories(appSupport());
+    VirtualDeviceConfig edited;
+    edited.name = "Edited";
+    edited.sourceGains = { { "__system_global__", 0.25 } };
+    ASSERT_TRUE(ModelFiles::saveConfigs(appSupport() / "config.json", { edited }));
+    std::string hugeGain = FileContents::read(appSupport() / "config.json").bytes;
+    const auto at = hugeGain.find("0.25");
+    ASSERT_NE(at, std::string::npos) << hugeGain;
+    hugeGain.replace(at, 4, "1e309");
+
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "a config.json that is not JSON", "config.json", "not json" },
+        { "a config.json with a gain beyond a double", "config.json", hugeGain },
+        { "a scenes.json that is not JSON", "scenes.json", "[{\"name\": " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startOn([&] {
+            for (const auto& entry : fs::directory_iterator(appSupport()))
+                if (entry.path().filename().string().find(".json") != std::string::npos)
+                    fs::remove(entry.path());
+            writeAppSupportFile(c.file, c.bytes);
+        });
+        ASSERT_EQ(store->configs().size(), 1u);
+        EXPECT_EQ(store->configs().front().name, "Tavrine");
+        EXPECT_TRUE(store->presets().empty());
+
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::directory_iterator(appSupport()))
+            if (entry.path().filename().string().starts_with(c.file + ".unreadable-"))
+                copies.push_back(entry.path());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(FileContents::read(copies[0]).bytes, c.bytes);
+        EXPECT_EQ(shownStrips(), QStringList({ QString(CanvasBanner::setAsideTitle) }));
+        EXPECT_EQ(banner().unsavedStrip()->detail(),
+            QString::fromStdString(
+                c.file + " 读不出来，已另存为 " + copies[0].filename().string() + "；这次从头开始。"));
+        const QString setAside = banner().unsavedStrip()->detail();
+        saveCanvasPart(banner(), "banner-set-aside");
+
+        // A change that cannot be saved as well: that is what the strip is about first.
+        {
+            FileSizeLimit full(16);
+            store->rename(store->configs().front().id, "Held back");
+        }
+        settle();
+        EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
+        EXPECT_EQ(banner().unsavedStrip()->detail().section('\n', 0, 0), setAside);
+        store->rename(store->configs().front().id, "Saved");
+        settle();
+        EXPECT_EQ(shownStrips(), QStringList({ QString(CanvasBanner::setAsideTitle) }));
+
+        press(banner().unsavedStrip(), "显示文件");
+        EXPECT_EQ(desktop->revealedFiles().back(), copies[0]);
+
+        press(banner().unsavedStrip(), "知道了");
+        EXPECT_TRUE(shownStrips().isEmpty());
+        store->addDevice();
+        store->savePreset("Evening");
+        showCanvasOf(store->configs().back().id);
+        EXPECT_TRUE(shownStrips().isEmpty());
+        EXPECT_EQ(ModelFiles::loadConfigs(appSupport() / "config.json").items.size(), 2u);
+        EXPECT_EQ(ModelFiles::loadPresets(appSupport() / "scenes.json").items.size(), 1u);
     }
 }
