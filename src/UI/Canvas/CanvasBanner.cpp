@@ -125,18 +125,15 @@ void CanvasBanner::refresh()
     QStringList sentences;
     for (const auto& [error, names] : unsaved)
         sentences << unreadableSentence(names, error);
-    const bool lost = !sentences.isEmpty();
     for (const auto& [file, copy] : store.setAsideFiles())
         sentences << setAsideSentence(file, copy);
-    bool failing = false;
-    if (!store.failedWritesDismissed())
-        for (const auto& [file, error] : store.failedWrites()) {
+    const bool failing = !store.failedWritesDismissed() && !store.failedWrites().empty();
+    if (failing)
+        for (const auto& [file, error] : store.failedWrites())
             sentences << QString::fromStdString(file.filename().string() + " 写不进去（"
                 + ErrorText::cause(error) + "）；能写入之前，修改都不会保存。");
-            failing = true;
-        }
     // A file set aside alone loses nothing from now on: the title speaks of what was read.
-    unsaved_->setTitle(lost || failing ? unsavedTitle : setAsideTitle);
+    unsaved_->setTitle(!unsaved.empty() || failing ? unsavedTitle : setAsideTitle);
     unsaved_->setVisible(!sentences.isEmpty());
     unsaved_->setDetail(sentences.join("\n"));
     restart_->setVisible(store.driverRebootNeeded());
