@@ -131,11 +131,14 @@ bool WavWriter::syncHeader()
 {
     if (fd_ < 0)
         return false;
-    // The rest of the header was written by create and never changes. Each size is one small
-    // write within the file's first bytes, which needs no room that the file does not have.
+    // Both sizes go in one write, from the RIFF size to the end of the data size (the bytes
+    // between are the unchanging rest of the header), so a reader or a kill never finds one size
+    // updated without the other. The RIFF size leads, so a write cut short after it leaves a RIFF
+    // size that covers whatever the data size states. It lies within the file's first bytes and
+    // needs no room that the file does not have.
     const auto h = header(sampleRate_, uint16_t(channels_), uint32_t(dataBytes_));
-    constexpr size_t riffSizeAt = 4, dataSizeAt = 40;
-    return writeAll(fd_, &h[dataSizeAt], 4, dataSizeAt) && writeAll(fd_, &h[riffSizeAt], 4, riffSizeAt);
+    constexpr size_t riffSizeAt = 4;
+    return writeAll(fd_, &h[riffSizeAt], headerSize - riffSizeAt, riffSizeAt);
 }
 
 bool WavWriter::close()

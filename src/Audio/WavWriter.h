@@ -44,8 +44,8 @@ public:
     // The errno of the last failed write; 0 when none failed.
     int error() const { return error_; }
     // States the frames written so far in the header, so that a file whose writer never closes it
-    // (the process was killed) plays them. Only the two sizes are rewritten, in place; false when
-    // that failed, which loses no frame and leaves error() alone.
+    // (the process was killed) plays them. The two sizes are rewritten in place, together in one
+    // write; false when that failed, which loses no frame and leaves error() alone.
     bool syncHeader();
     // Writes the final header and drops anything past the last whole frame; false on failure.
     bool close();

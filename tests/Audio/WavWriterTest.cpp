@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <csignal>
+#include <fstream>
+#include <optional>
 #include <sys/resource.h>
 
 namespace fs = std::filesystem;
@@ -17,6 +19,19 @@ fs::path scratchFile(const std::string& name)
     const fs::path folder = fs::temp_directory_path() / "wav-writer";
     fs::create_directories(folder);
     return folder / name;
+}
+
+// The write system calls this thread has made so far, as the kernel counts them; nothing where
+// it keeps no such count.
+std::optional<uint64_t> writeCallsOfThisThread()
+{
+    std::ifstream io("/proc/thread-self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "syscw:")
+            return value;
+    return std::nullopt;
 }
 
 // Frame n holds n on the left and -n on the right.
@@ -94,6 +109,51 @@ TEST(WavWriter, TheHeaderStatesTheFramesSoFarWithoutClosing)
     EXPECT_EQ(wav->samples, numberedFrames(0, 500));
     EXPECT_TRUE(writer->close());
     EXPECT_EQ(readWav(path)->samples, numberedFrames(0, 500));
+}
+
+// A reader, or a kill, between a write of one size and a write of the other would find sizes that
+// disagree: both change in one write (as the kernel counts this thread's writes). Where that
+// write stops short (cut off by a size limit before the RIFF size, after it, halfway through the
+// data size), the RIFF size still covers what the data size states, and the data size never
+// states more than was written.
+TEST(WavWriter, TheHeaderSizesChangeTogether)
+{
+    const auto frames = numberedFrames(0, 20000);
+    constexpr uint32_t before = 300 * 4, after = 20000 * 4;
+    for (const rlim_t cut : { 4, 8, 40, 42, 43, 44 }) {
+        SCOPED_TRACE(cut);
+        const fs::path path = scratchFile("sizes.wav");
+        auto writer = WavWriter::create(path, 48000, 2);
+        ASSERT_EQ(writer->write(frames.data(), 300), 300);
+        ASSERT_TRUE(writer->syncHeader());
+        ASSERT_EQ(writer->write(frames.data() + 600, 19700), 19700);
+        {
+            FileSizeLimit limit(cut);
+            EXPECT_EQ(writer->syncHeader(), cut >= WavWriter::headerSize);
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes { std::istreambuf_iterator<char>(in), {} };
+        const uint32_t riff = wavLe(bytes, 4, 4), data = wavLe(bytes, 40, 4);
+        EXPECT_GE(riff, data + 36);
+        EXPECT_EQ(data % 4, 0u);
+        EXPECT_LE(data, after);
+        if (cut <= 4) {
+            EXPECT_EQ(data, before);
+        }
+        if (cut >= WavWriter::headerSize) {
+            EXPECT_EQ(riff, after + 36);
+            EXPECT_EQ(data, after);
+        }
+    }
+
+    const fs::path path = scratchFile("one-write.wav");
+    auto writer = WavWriter::create(path, 48000, 2);
+    ASSERT_EQ(writer->write(frames.data(), 300), 300);
+    const auto writesBefore = writeCallsOfThisThread();
+    if (!writesBefore)
+        GTEST_SKIP() << "the kernel counts no write calls here";
+    ASSERT_TRUE(writer->syncHeader());
+    EXPECT_EQ(*writeCallsOfThisThread() - *writesBefore, 1u);
 }
 
 TEST(WavWriter, CreateFailsInAMissingFolder)
