@@ -126,7 +126,8 @@ TEST_F(LogTest, ControlCharactersAreWrittenEscapedAndOtherTextUnchanged)
         { std::string("a\0b", 3), "a\\u0000b" },
         { "one\ntwo\r\tthree", "one\\u000atwo\\u000d\\u0009three" },
         { "\x01\x1f del\x7f", "\\u0001\\u001f del\\u007f" },
-        { "c1 \xc2\x9b[31m \xc2\x80 \xc2\xa0", "c1 \\u009b[31m \\u0080 \xc2\xa0" },
+        // C1 from its first (U+0080) to its last (U+009F); U+00A0 just past it stays.
+        { "c1 \xc2\x9b[31m \xc2\x80 \xc2\x9f \xc2\xa0", "c1 \\u009b[31m \\u0080 \\u009f \xc2\xa0" },
         // U+2028 and U+2029 break lines in many viewers; their neighbours U+2027 and U+202A do not.
         { "ls \xe2\x80\xa8 ps \xe2\x80\xa9 \xe2\x80\xa7\xe2\x80\xaa",
             "ls \\u2028 ps \\u2029 \xe2\x80\xa7\xe2\x80\xaa" },
