@@ -68,6 +68,8 @@ public:
         vars["QT_QPA_PLATFORM"] = platform_;
         vars["TAVRINE_RECORDING_WORKSPACE"] = "1";
         vars["TAVRINE_SIM"] = "default";
+        // The program finds its resources beside it, as a user's copy does.
+        vars.erase("TAVRINE_RESOURCES");
         // In the AddressSanitizer build the program's exit code includes the leak check.
         vars["LSAN_OPTIONS"] = "suppressions=" TAVRINE_SOURCE_DIR "/tests/support/lsan.supp";
         std::vector<std::string> list;

@@ -282,10 +282,28 @@ TEST_F(SinkInstallerTest, ResourcesAreLookedUpOnEveryCall)
     EXPECT_TRUE(SinkInstaller::canInstall16ch());
 
     {
-        // No resources folder at all: nothing next to the test executable either.
-        ScopedEnv unset("TAVRINE_RESOURCES", nullptr);
+        // No resources folder at all.
+        ScopedEnv missing("TAVRINE_RESOURCES", (resources.path() / "missing").c_str());
         EXPECT_FALSE(SinkInstaller::canInstallBundled());
         EXPECT_FALSE(SinkInstaller::canInstall16ch());
+    }
+}
+
+// The program as built has both driver copies in the resources beside it, where it looks when
+// TAVRINE_RESOURCES is not set: both are offered, and each installs its device.
+TEST_F(SinkInstallerTest, TheBuiltProgramCarriesBothDriverCopies)
+{
+    ScopedEnv built("TAVRINE_RESOURCES", TAVRINE_BINARY_DIR "/src/Resources");
+    EXPECT_TRUE(SinkInstaller::canInstallBundled());
+    EXPECT_TRUE(SinkInstaller::canInstall16ch());
+    for (const auto& [driver, uid] : { std::pair { SinkInstaller::driver2ch, "BlackHole2ch_UID" },
+             std::pair { SinkInstaller::driver16ch, "BlackHole16ch_UID" } }) {
+        SCOPED_TRACE(driver);
+        Outcome outcome;
+        SinkInstaller::installBundled(driver, outcome.completion());
+        ASSERT_TRUE(outcome.await());
+        EXPECT_TRUE(outcome.ok) << outcome.output;
+        EXPECT_NE(machine->deviceID(uid), 0u);
     }
 }
 
