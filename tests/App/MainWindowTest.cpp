@@ -9,11 +9,14 @@
 #include "App/SingleInstance.h"
 #include "Platform/Sim/SimulatedMachine.h"
 #include "UI/Window/ContentView.h"
+#include "UI/Window/DeviceRow.h"
 #include "UI/Window/DeviceSidebar.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -84,6 +87,27 @@ TEST_F(MainWindowTest, CtrlNMakesADeviceAndCtrlRReadsTheMachineAgain)
     QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
     settle();
     EXPECT_TRUE(listed());
+}
+
+// Ctrl+N again and again: each new device's row is in sight, though the list has long outgrown the
+// sidebar.
+TEST_F(MainWindowTest, EachDeviceMadeWithCtrlNIsInSight)
+{
+    auto& s = started();
+    auto& w = shown(s);
+    DeviceSidebar& bar = *w.content()->sidebar();
+    const QWidget* viewport = bar.list()->viewport();
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+        settle();
+        ASSERT_EQ(s.configs().size(), size_t(i + 2));
+        const DeviceRow* row = bar.row(s.configs().back().id);
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(row->isSelected());
+        const QRect shown(row->mapTo(viewport, QPoint(0, 0)), row->size());
+        EXPECT_TRUE(viewport->rect().contains(shown)) << "device " << i + 2 << " at y " << shown.y();
+    }
+    EXPECT_GT(bar.list()->verticalScrollBar()->maximum(), 0); // more rows than the list shows
 }
 
 // With a tray icon the window's "Tavrine" menu is hidden; the keys its items show work from the

@@ -2,11 +2,14 @@
 
 #include "UI/Style/Theme.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+
+#include <utility>
 
 Popover::Popover(QWidget* parent)
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
@@ -94,6 +97,11 @@ void Popover::unwatchAnchor()
 
 bool Popover::eventFilter(QObject* watched, QEvent* event)
 {
+    // A key reaches a window first, before any list or menu on top has acted on it: a picker's list
+    // closes on the shortcut check that precedes the press, and the press itself then comes down
+    // to this popover through the picker.
+    if (event->type() == QEvent::ShortcutOverride && watched->isWindowType())
+        keyForPopupOnTop_ = QApplication::activePopupWidget() != this;
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible()
         && watched_.contains(qobject_cast<QWidget*>(watched)))
         place();
@@ -118,11 +126,28 @@ void Popover::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
+void Popover::showEvent(QShowEvent* e)
+{
+    QFrame::showEvent(e);
+    keyForPopupOnTop_ = false;
+    qApp->installEventFilter(this);
+}
+
 void Popover::hideEvent(QHideEvent* e)
 {
     QFrame::hideEvent(e);
+    qApp->removeEventFilter(this);
     unwatchAnchor();
     emit closed();
+}
+
+void Popover::keyPressEvent(QKeyEvent* e)
+{
+    if (std::exchange(keyForPopupOnTop_, false) && e->matches(QKeySequence::Cancel)) {
+        e->accept(); // that popup's Escape
+        return;
+    }
+    QFrame::keyPressEvent(e);
 }
 
 void Popover::mousePressEvent(QMouseEvent* e)

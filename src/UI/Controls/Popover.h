@@ -1,7 +1,7 @@
 // A popover: a frameless popup panel shown next to the control it belongs to. A click outside or
-// Escape closes it (the platform's popup behaviour); closing emits `closed` once. While it is open
-// it keeps its place beside the control and on the screen, as the control moves or its own size
-// changes.
+// Escape closes it (the platform's popup behaviour); an Escape for a list or menu open on top of it
+// closes only that. Closing emits `closed` once. While it is open it keeps its place beside the
+// control and on the screen, as the control moves or its own size changes.
 #pragma once
 
 #include <QFrame>
@@ -30,7 +30,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,4 +49,6 @@ private:
     Edge edge_ = Edge::below;
     // The anchor and its ancestors: a move of any of them moves the anchor on screen.
     QList<QPointer<QWidget>> watched_;
+    // The key being pressed went down while another popup lay on top of this one.
+    bool keyForPopupOnTop_ = false;
 };

@@ -11,9 +11,11 @@
 #include "UI/Window/PresetMenu.h"
 #include "UI/Window/PresetMessageLine.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -108,6 +110,7 @@ DeviceSidebar::DeviceSidebar(RouterStore& store, QWidget* parent)
     connect(&store_, &RouterStore::selectedIDChanged, this, [this] {
         for (DeviceRow* row : rows_)
             row->refreshSelection();
+        revealSelection();
     });
     // A meter tick only sets the level bars.
     connect(&store_, &RouterStore::levelsChanged, this, [this] {
@@ -157,6 +160,18 @@ void DeviceSidebar::syncRows()
         if (row->isHidden())
             row->show();
     }
+}
+
+void DeviceSidebar::revealSelection()
+{
+    // After the store's whole change (a selection may come before its device's row), and with the
+    // rows and the list's range laid out anew.
+    QTimer::singleShot(0, this, [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const auto id = store_.selectedID();
+        if (DeviceRow* selected = id ? row(*id) : nullptr)
+            list_->ensureWidgetVisible(selected, 0, rowStack_->spacing());
+    });
 }
 
 void DeviceSidebar::paintEvent(QPaintEvent*)

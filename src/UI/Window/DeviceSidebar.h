@@ -1,7 +1,8 @@
 // The left column of the main window: a header with the scenes menu and the line under it that
 // tells how the last scene operation went, one row per virtual device in
 // the store's order, and a footer button that makes a new device. Rows keep their widgets while
-// their device stays; only added and removed devices build or drop rows.
+// their device stays; only added and removed devices build or drop rows. Whatever selects another
+// device scrolls its row into sight.
 #pragma once
 
 #include "Platform/Uuid.h"
@@ -36,6 +37,7 @@ protected:
 
 private:
     void syncRows();
+    void revealSelection();
 
     RouterStore& store_;
     PresetMenu* presetMenu_;

@@ -20,9 +20,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 class DeviceSidebarTest : public UiFixture {
@@ -51,19 +55,41 @@ protected:
         return nullptr;
     }
 
-    // Opens the scenes menu with a click and clicks the entry.
-    void chooseScene(const QString& entry)
+    // Opens the scenes menu with a click and clicks the entry, or in the entry's submenu the
+    // entry `inSubmenu`.
+    void chooseScene(const QString& entry, const QString& inSubmenu = {})
     {
         click(sidebar->presetMenu());
         QMenu* menu = sidebar->presetMenu()->openMenu();
         ASSERT_NE(menu, nullptr);
-        for (QAction* action : menu->actions())
-            if (action->text() == entry) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-                settle();
+        for (int level = 0; level < 2; ++level) {
+            const QString& title = level == 0 ? entry : inSubmenu;
+            const auto actions = menu->actions();
+            const auto found = std::ranges::find_if(actions, [&](QAction* a) { return a->text() == title; });
+            ASSERT_NE(found, actions.end()) << "no entry " << title.toStdString();
+            QPointer<QMenu> submenu = (*found)->menu();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(*found).center());
+            settle();
+            if (level == 1 || inSubmenu.isEmpty())
                 return;
-            }
-        ADD_FAILURE() << "no entry " << entry.toStdString();
+            // A submenu opens after the menu's short delay.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return submenu && submenu->isVisible(); }));
+            menu = submenu;
+        }
+    }
+
+    // The row lies wholly inside the visible part of the list.
+    static testing::AssertionResult inView(const DeviceSidebar& bar, const Uuid& id)
+    {
+        const DeviceRow* row = bar.row(id);
+        if (!row)
+            return testing::AssertionFailure() << "no row";
+        const QWidget* viewport = bar.list()->viewport();
+        const QRect shown(row->mapTo(viewport, QPoint(0, 0)), row->size());
+        if (viewport->rect().contains(shown))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "row at y " << shown.y() << ".." << shown.bottom()
+                                           << ", list shows 0.." << viewport->height() - 1;
     }
 
     void TearDown() override
@@ -380,4 +406,42 @@ TEST_F(DeviceSidebarTest, TheOutcomeOfASceneOperationShowsUnderTheHeaderForAWhil
     chooseScene("导出预设…");
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->text(), "导出失败：文件或文件夹不存在");
+}
+
+// More devices than the list shows: whatever selects another device (a new one, a scene applied,
+// the selected one deleted) brings its row into sight.
+TEST_F(DeviceSidebarTest, TheSelectedRowIsScrolledIntoView)
+{
+    auto& s = started();
+    auto& bar = sidebarOf(s);
+    for (int i = 0; i < 11; ++i) {
+        click(bar.newDeviceButton());
+        EXPECT_TRUE(inView(bar, *s.selectedID())) << "device " << s.configs().size();
+    }
+    ASSERT_EQ(s.configs().size(), 12u);
+    ASSERT_GT(bar.list()->verticalScrollBar()->maximum(), 0); // the list is longer than it shows
+    saveShot(bar, "sidebar-twelve-devices");
+
+    const auto toTheFoot = [&] {
+        bar.list()->verticalScrollBar()->setValue(bar.list()->verticalScrollBar()->maximum());
+        settle();
+    };
+    // A scene of all twelve, applied while the list shows its foot: the first device is selected.
+    s.savePreset("十二台");
+    toTheFoot();
+    chooseScene("十二台", "应用");
+    ASSERT_EQ(s.selectedID(), s.configs().front().id);
+    EXPECT_TRUE(inView(bar, *s.selectedID()));
+
+    // The last one selected and deleted: the first is selected again.
+    toTheFoot();
+    DeviceRow* last = bar.rows().back();
+    click(last->selectArea(), QPoint(4, 4));
+    ASSERT_EQ(s.selectedID(), last->id());
+    click(last->deleteButton());
+    ASSERT_NE(last->confirmation(), nullptr);
+    click(buttonTitled(*last->confirmation(), "删除"));
+    ASSERT_EQ(s.configs().size(), 11u);
+    ASSERT_EQ(s.selectedID(), s.configs().front().id);
+    EXPECT_TRUE(inView(bar, *s.selectedID()));
 }
