@@ -6,6 +6,7 @@
 #include "Model/SourceKey.h"
 #include "Platform/PrivilegedRunner.h"
 #include "Platform/Sim/SimulatedPrivilegedRunner.h"
+#include "UI/Canvas/CanvasBanner.h"
 #include "UI/Canvas/ColumnHeader.h"
 #include "UI/Canvas/PairLimitPopover.h"
 #include "UI/Cards/AddPairButton.h"
