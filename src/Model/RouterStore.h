@@ -102,7 +102,8 @@ public:
     }
     // The state files whose last write failed, with the errno of that write: the changes since are
     // not saved yet. Each is written again every writeRetryInterval and at quit; a file leaves the
-    // list only when a write of it succeeds.
+    // list only when a write of it succeeds. "scenes.json" is listed from the start when its link
+    // leads nowhere; having nothing to save yet, it is written only once the scenes change.
     const std::map<std::filesystem::path, int>& failedWrites() const { return failedWrites_; }
     // Whether the user has dismissed the failed writes as they stand: true until a file fails that
     // had not, or fails for another cause. failedWritesChanged() also announces a change of this.
@@ -319,7 +320,11 @@ private:
     // the user is told.
     std::optional<int> saveStateFile(
         const std::filesystem::path& file, const std::function<bool(int*)>& save);
-    // Writes again each file whose last write failed.
+    // Whether the file's last write failed with changes of this run in it (a file only found at
+    // start to be written in vain holds none back); without a file, whether any does.
+    bool holdsBackChanges(const std::filesystem::path& file) const;
+    bool holdsBackChanges() const;
+    // Writes again each file that holds back changes.
     void retryFailedWrites();
     void loadPresets();
 
@@ -416,7 +421,9 @@ private:
     std::map<std::filesystem::path, std::filesystem::path> setAsideFiles_;
     std::map<std::filesystem::path, int> failedWrites_;
     std::map<std::filesystem::path, int> dismissedWrites_; // failedWrites_ as the user dismissed it
-    std::unique_ptr<StoreClock::Timer> writeRetry_; // while failedWrites_ is not empty
+    std::unique_ptr<StoreClock::Timer> writeRetry_; // while a file holds back changes
+    // State files whose link led nowhere at start, listed in failedWrites_ though not written since.
+    std::set<std::filesystem::path> unwrittenLinks_;
     std::unique_ptr<StoreClock::Timer> envTimer_;
     std::unique_ptr<StoreClock::Timer> sysVolTimer_;
     std::optional<ListenerToken> processListListener_;

@@ -96,8 +96,23 @@ void RouterStore::loadPresets()
             persistPresets();
         return;
     }
-    if (loaded.status != ModelFiles::Loaded<Preset>::Status::missing)
+    if (loaded.status != ModelFiles::Loaded<Preset>::Status::missing) {
         scenesWriteBlocked_ = !keepUnreadable(file, loaded.error);
+        // Once the copy holds what the file did, the file is written afresh, so that it is told at
+        // this start only; a file without a copy stays blocked and is not written.
+        persistPresets();
+        return;
+    }
+    // A link into a folder that is not there (yet) would fail the first scene change: the user is
+    // told now, while the scenes menu stands empty. Nothing of this run is held back for it, so it
+    // is not written until the scenes change: scenes that appear there meanwhile are not replaced.
+    if (const int error = AtomicFile::resolve(file).error) {
+        Log::write(file.filename().string() + " leads nowhere (" + std::strerror(error) + ")");
+        unwrittenLinks_.insert(file);
+        auto failed = failedWrites_;
+        failed[file] = error;
+        publish(failedWrites_, std::move(failed), &RouterStore::failedWritesChanged);
+    }
 }
 
 void RouterStore::persist()
@@ -125,6 +140,7 @@ std::optional<std::string> RouterStore::persistPresets()
 std::optional<int> RouterStore::saveStateFile(
     const std::filesystem::path& file, const std::function<bool(int*)>& save)
 {
+    unwrittenLinks_.erase(file);
     int error = 0;
     bool saved = save(&error);
     if (!saved && error == ENOENT && !std::filesystem::exists(appSupport_)) {
@@ -148,7 +164,7 @@ std::optional<int> RouterStore::saveStateFile(
     publish(failedWrites_, std::move(failed), &RouterStore::failedWritesChanged);
 
     // Held-back changes do not wait for the next edit: the files are written again until they can be.
-    if (failedWrites_.empty())
+    if (!holdsBackChanges())
         writeRetry_.reset();
     else if (!writeRetry_)
         writeRetry_ = clock_->repeat(writeRetryInterval, [this] { retryFailedWrites(); });
@@ -157,10 +173,21 @@ std::optional<int> RouterStore::saveStateFile(
     return error;
 }
 
+bool RouterStore::holdsBackChanges(const std::filesystem::path& file) const
+{
+    return failedWrites_.contains(file) && !unwrittenLinks_.contains(file);
+}
+
+bool RouterStore::holdsBackChanges() const
+{
+    return std::ranges::any_of(
+        failedWrites_, [this](const auto& failed) { return holdsBackChanges(failed.first); });
+}
+
 void RouterStore::retryFailedWrites()
 {
-    if (failedWrites_.contains(configURL_))
+    if (holdsBackChanges(configURL_))
         persist();
-    if (failedWrites_.contains(appSupport_ / ModelFiles::scenesFileName))
+    if (holdsBackChanges(appSupport_ / ModelFiles::scenesFileName))
         persistPresets();
 }

@@ -9,6 +9,7 @@
 #include "support/TempFolder.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
@@ -203,6 +204,133 @@ TEST_F(RouterStoreFilesTest, LinkedStateFilesAreWrittenThroughAndStayLinks)
     EXPECT_TRUE(s.failedWrites().empty());
     EXPECT_TRUE(fs::is_symlink(scenesPath()));
     EXPECT_EQ(ModelFiles::loadPresets(synced / "scenes-of-mine.json").items.size(), 1u);
+}
+
+// A scenes.json whose link leads nowhere (into a synced folder that is not there yet, say) is told
+// at start, as config.json's is. Nothing of this run is held back for it, so the scenes that later
+// appear there are not written over, by the retry or at quit, and the next start reads them.
+TEST_F(RouterStoreFilesTest, AScenesLinkThatLeadsNowhereIsToldAtStartAndWhatAppearsThereIsKept)
+{
+    const fs::path synced = home / "Synced";
+    struct Case {
+        const char* name;
+        fs::path target;
+        int error;
+    };
+    const Case cases[] = {
+        { "no file there", synced / "scenes.json", ENOENT },
+        { "no folder there", synced / "Unmounted" / "scenes.json", ENOENT },
+        { "a file where its folder should be", synced / "plain" / "scenes.json", ENOTDIR },
+    };
+    Preset evening;
+    evening.name = "Evening";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.reset();
+        fs::remove_all(synced);
+        fs::create_directories(synced);
+        ASSERT_TRUE(FileContents::write(synced / "plain", "a file"));
+        fs::create_directories(appSupport());
+        fs::remove(scenesPath());
+        fs::create_symlink(c.target, scenesPath());
+
+        auto& s = fakeStore();
+        EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { scenesPath(), c.error } }));
+        EXPECT_NE(logText().find("scenes.json leads nowhere (" + std::string(std::strerror(c.error))),
+            std::string::npos)
+            << logText();
+
+        // The folder comes, holding the scenes (a disk mounted late).
+        fs::remove(synced / "plain");
+        fs::create_directories(c.target.parent_path());
+        ASSERT_TRUE(ModelFiles::savePresets(c.target, { evening }));
+        const auto scenes = bytesOf(c.target);
+        s.rename(s.configs().front().id, "Renamed");
+        advance(RouterStore::writeRetryInterval.count());
+        s.applicationWillTerminate();
+        EXPECT_EQ(bytesOf(c.target), scenes);
+        EXPECT_TRUE(fs::is_symlink(scenesPath()));
+
+        auto& next = fakeStore();
+        EXPECT_EQ(next.presets(), std::vector<Preset> { evening });
+        EXPECT_TRUE(next.failedWrites().empty());
+    }
+}
+
+// A scene saved while the link of scenes.json leads nowhere is held back and reaches the file once
+// the link leads to one.
+TEST_F(RouterStoreFilesTest, ASceneSavedWhileTheScenesLinkLeadsNowhereReachesItsFileLater)
+{
+    const fs::path target = home / "Unmounted" / "scenes.json";
+    fs::create_directories(appSupport());
+    fs::create_symlink(target, scenesPath());
+    auto& s = fakeStore();
+    s.savePreset("Morning");
+    EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { scenesPath(), ENOENT } }));
+
+    fs::create_directories(target.parent_path());
+    ASSERT_TRUE(FileContents::write(target, "[]"));
+    advance(RouterStore::writeRetryInterval.count());
+    EXPECT_TRUE(s.failedWrites().empty());
+    const auto saved = ModelFiles::loadPresets(target).items;
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].name, "Morning");
+    EXPECT_TRUE(fs::is_symlink(scenesPath()));
+}
+
+// A scenes.json in no stored format is copied aside and then written afresh, at its name or through
+// its link (which stays, as do the file's permissions): told at that start only, while the copy
+// keeps what the file held.
+TEST_F(RouterStoreFilesTest, AScenesFileSetAsideIsWrittenAfreshSoItIsToldOnce)
+{
+    const ScopedUmask umask(022);
+    const std::string garbled = R"([{"name": "Evening", "devices": [)";
+    const auto copiesIn = [](const fs::path& folder) {
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with("scenes.json.unreadable-"))
+                copies.push_back(entry.path());
+        return copies;
+    };
+    struct Case {
+        const char* name;
+        fs::path file; // what holds the bytes: the file itself, or the link's target
+    };
+    const Case cases[] = {
+        { "at its name", scenesPath() },
+        { "through a link", home / "Synced" / "scenes.json" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.reset();
+        fs::create_directories(appSupport());
+        for (const auto& copy : copiesIn(appSupport()))
+            fs::remove(copy);
+        fs::remove(scenesPath());
+        fs::create_directories(c.file.parent_path());
+        ASSERT_TRUE(FileContents::write(c.file, garbled));
+        ASSERT_EQ(chmod(c.file.c_str(), 0640), 0);
+        if (c.file != scenesPath())
+            fs::create_symlink(c.file, scenesPath());
+
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            auto& s = fakeStore();
+            const auto copies = copiesIn(appSupport());
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(bytesOf(copies[0]), garbled);
+            EXPECT_EQ(fileMode(copies[0]), 0640u);
+            const auto told = start == 1 ? std::map<fs::path, fs::path> { { scenesPath(), copies[0] } }
+                                         : std::map<fs::path, fs::path> {};
+            EXPECT_EQ(s.setAsideFiles(), told);
+            EXPECT_TRUE(s.unsavedFiles().empty());
+            EXPECT_TRUE(s.failedWrites().empty());
+            EXPECT_TRUE(s.presets().empty());
+            EXPECT_TRUE(ModelFiles::loadPresets(c.file).ok());
+            EXPECT_EQ(fileMode(c.file), 0640u);
+            EXPECT_EQ(fs::is_symlink(scenesPath()), c.file != scenesPath());
+        }
+    }
 }
 
 // A state file that cannot be read at all (no permission, a folder, a loop of links, a link to a

@@ -430,6 +430,24 @@ TEST_F(CanvasBannerTest, AFileThatFailsAgainForAnotherCauseShowsTheNewCause)
     EXPECT_EQ(banner().unsavedStrip()->detail(), sentence(EFBIG));
 }
 
+// A state file whose link leads nowhere (into a synced folder that is not there, say) is told at
+// start, config.json and scenes.json alike.
+TEST_F(CanvasBannerTest, AStateFileLinkThatLeadsNowhereIsToldAtStart)
+{
+    for (const std::string file : { "config.json", "scenes.json" }) {
+        SCOPED_TRACE(file);
+        startOn([&] {
+            for (const char* name : { "config.json", "scenes.json" })
+                std::filesystem::remove(appSupport() / name);
+            std::filesystem::create_symlink(home / "Unmounted" / file, appSupport() / file);
+        });
+        EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
+        EXPECT_EQ(banner().unsavedStrip()->detail(),
+            QString::fromStdString(file + " 写不进去（文件或文件夹不存在）；能写入之前，修改都不会保存。"));
+    }
+    saveCanvasPart(banner(), "banner-link-to-nowhere");
+}
+
 // The strip names the real cause of a failed write in its own words, whatever it is.
 TEST_F(CanvasBannerTest, AFailedWriteNamesItsCauseInWords)
 {
