@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 
 namespace {
 
@@ -23,7 +24,8 @@ std::optional<std::filesystem::path> chosen(const QString& path)
 }
 
 // Qt's own save dialog, naming the typed file as one of its type before it asks whether to
-// replace a file of that name, so the question is about the file that will be written.
+// replace a file of that name, so the question is about the file that will be written, however
+// the dialog was confirmed.
 class TypedSaveDialog : public QFileDialog {
 public:
     TypedSaveDialog(QWidget* parent, const QString& suggested, ::FileType type)
@@ -44,12 +46,21 @@ public:
             const auto typed = std::filesystem::path(files.front().toStdString());
             const auto named = withTypeSuffix(typed, type_);
             if (named != typed)
-                selectFile(QString::fromStdString(named.string()));
+                name(QString::fromStdString(named.string()));
         }
         QFileDialog::accept();
     }
 
 private:
+    // selectFile() leaves the name field as it is while the field has the keyboard (Return typed
+    // there), and the dialog goes by that field, so the name is written into it as well.
+    void name(const QString& file)
+    {
+        selectFile(file);
+        if (auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            field->setText(QFileInfo(file).fileName());
+    }
+
     ::FileType type_;
 };
 

@@ -51,22 +51,6 @@ protected:
 
     CanvasHeader& header() { return *window->content()->findChild<CanvasView*>()->header(); }
 
-    // The window that receives the next key press, as the window system chooses it.
-    static QWindow* keyboardHolder()
-    {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            return popup->windowHandle();
-        return QGuiApplication::focusWindow();
-    }
-
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWindow* holder = keyboardHolder();
-        ASSERT_TRUE(holder) << "no window of the program has the keyboard";
-        QTest::keyClick(holder, key, modifiers);
-        settle();
-    }
-
     // Until the dialog holds the keyboard. A dialog counts as active as soon as its window is
     // (the style shares activation), before the window system has handed it the keys.
     static bool awaitKeyboard(QWidget* dialog)

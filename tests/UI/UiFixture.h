@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFont>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <ostream>
 #include <string>
@@ -48,5 +50,23 @@ protected:
     {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
+    }
+
+    // The window that receives the next key press, as the window system chooses it: an open popup
+    // holds the keyboard, else the focused window.
+    static QWindow* keyboardHolder()
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup->windowHandle();
+        return QGuiApplication::focusWindow();
+    }
+
+    // A key pressed where the window system sends it.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWindow* holder = keyboardHolder();
+        ASSERT_TRUE(holder) << "no window of the program has the keyboard";
+        QTest::keyClick(holder, key, modifiers);
+        settle();
     }
 };
