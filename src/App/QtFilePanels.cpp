@@ -41,8 +41,15 @@ public:
     void accept() override
     {
         const QStringList files = selectedFiles();
-        // A folder typed is entered, as the dialog does.
-        if (files.size() == 1 && !QFileInfo(files.front()).isDir()) {
+        // A folder typed is entered, as the dialog does, and its name leaves the field, so that
+        // what is typed next is the file's name alone.
+        if (files.size() == 1 && QFileInfo(files.front()).isDir()) {
+            QFileDialog::accept();
+            if (auto* field = nameField())
+                field->clear();
+            return;
+        }
+        if (files.size() == 1) {
             const auto typed = std::filesystem::path(files.front().toStdString());
             const auto named = withTypeSuffix(typed, type_);
             if (named != typed)
@@ -57,9 +64,11 @@ private:
     void name(const QString& file)
     {
         selectFile(file);
-        if (auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        if (auto* field = nameField())
             field->setText(QFileInfo(file).fileName());
     }
+
+    QLineEdit* nameField() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
 
     ::FileType type_;
 };

@@ -267,6 +267,7 @@ TEST_F(QtFilePanelsTest, ATypedNameConfirmedWithReturnIsAskedAboutAsTheFileItWou
         pressReturn();
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->directory().absolutePath().toStdString(), (home / "Exports").string());
+        EXPECT_EQ(nameField(dialog)->text(), QString()) << "the folder's name would lead the next one";
         type(dialog, "inner");
         pressReturn();
     });
