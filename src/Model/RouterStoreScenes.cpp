@@ -72,8 +72,7 @@ void RouterStore::applyPreset(const Preset& preset)
     setSelectedID(configs_.empty() ? std::nullopt : std::optional(configs_.front().id));
     persist();
     applyAll();
-    publish(presetMessage_, std::optional(Message("已切换到").addQuoted(scene.name)),
-        &RouterStore::presetMessageChanged);
+    setPresetMessage(Message("已切换到").addQuoted(scene.name));
 }
 
 void RouterStore::deletePreset(const Uuid& id)

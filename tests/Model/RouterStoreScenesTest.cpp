@@ -332,6 +332,12 @@ TEST_F(RouterStoreScenesTest, TheMessageThatAChangeWasNotSavedGoesOnceItIsWritte
                 retry(s);
             },
             "已导出到 out.json" },
+        { "a switch told before the retry",
+            [&](RouterStore& s) {
+                s.applyPreset(kept);
+                retry(s);
+            },
+            "已切换到「Kept」" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

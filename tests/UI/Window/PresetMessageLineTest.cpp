@@ -211,6 +211,34 @@ TEST_F(PresetMessageLineTest, ANameHoldingQuotationMarksIsShortenedAsAWhole)
     EXPECT_EQ(sidebar->presetMessage()->height(), heightOfLines(2));
 }
 
+// A switch told while an earlier save still waits for room keeps its full time: the retry that
+// saves the scene list takes back only the message that said the list was not saved.
+TEST_F(PresetMessageLineTest, ARetryThatSavesTheScenesLeavesAnotherMessageItsTime)
+{
+    auto& s = sidebarWith({ scene("S0"), scene("S1") }, false);
+    PresetMessageLine* line = sidebar->presetMessage();
+    {
+        FileSizeLimit full(1);
+        s.savePreset("Full");
+    }
+    settle();
+    EXPECT_TRUE(line->text().contains(QStringLiteral("没能保存"))) << line->text().toStdString();
+    advance(1);
+    s.applyPreset(s.presets()[1]);
+    settle();
+    EXPECT_EQ(line->text(), QStringLiteral("已切换到「S1」"));
+
+    // The space is there again: the retry writes the list meanwhile.
+    advance(PresetMessageLine::shownFor.count() - 0.5);
+    settle();
+    EXPECT_TRUE(s.failedWrites().empty());
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("已切换到「S1」"));
+    advance(1);
+    settle();
+    EXPECT_FALSE(line->isVisible());
+}
+
 // At every width the sidebar may have, the line is as tall as the lines it draws, and a failure
 // that fits one line with its name shortened to a third of it stays on that line. Two lines are
 // the most it takes: at the narrowest sidebar the longest cause gives way at their end.
