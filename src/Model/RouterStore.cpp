@@ -99,12 +99,12 @@ void RouterStore::setSystemVolume(std::optional<float> volume)
     publish(systemVolume_, volume, &RouterStore::systemVolumeChanged);
 }
 
-void RouterStore::setRecordingMessage(std::optional<std::string> message)
+void RouterStore::setRecordingMessage(std::optional<Message> message)
 {
     publish(recordingMessage_, std::move(message), &RouterStore::recordingMessageChanged);
 }
 
-void RouterStore::setPresetMessage(std::optional<std::string> message)
+void RouterStore::setPresetMessage(std::optional<Message> message)
 {
     presetMessageNotSaved_ = false;
     publish(presetMessage_, std::move(message), &RouterStore::presetMessageChanged);

@@ -14,6 +14,7 @@
 #include "Audio/AudioProcessInfo.h"
 #include "Model/DeviceRuntime.h"
 #include "Model/DeviceStatus.h"
+#include "Model/Message.h"
 #include "Model/Preset.h"
 #include "Model/ReferenceDate.h"
 #include "Model/SourceOption.h"
@@ -66,10 +67,10 @@ public:
     // ---- Published state
     const std::vector<VirtualDeviceConfig>& configs() const { return configs_; }
     const std::vector<Preset>& presets() const { return presets_; }
-    const std::optional<std::string>& presetMessage() const { return presetMessage_; }
+    const std::optional<Message>& presetMessage() const { return presetMessage_; }
     bool recording() const { return recording_; }
     const std::optional<Date>& recordingStartedAt() const { return recordingStartedAt_; }
-    const std::optional<std::string>& recordingMessage() const { return recordingMessage_; }
+    const std::optional<Message>& recordingMessage() const { return recordingMessage_; }
     const std::optional<std::filesystem::path>& lastRecordingURL() const { return lastRecordingURL_; }
     const std::map<Uuid, DeviceStatus>& statuses() const { return statuses_; }
     const std::map<Uuid, DeviceRuntime>& runtimes() const { return runtimes_; }
@@ -113,8 +114,8 @@ public:
     // The few published values the views write themselves.
     void setSelectedID(std::optional<Uuid> id);
     void setSystemVolume(std::optional<float> volume);
-    void setRecordingMessage(std::optional<std::string> message);
-    void setPresetMessage(std::optional<std::string> message);
+    void setRecordingMessage(std::optional<Message> message);
+    void setPresetMessage(std::optional<Message> message);
     // Also stored in the user defaults, where the next run reads it.
     void setDriverRebootNeeded(bool needed);
     // The user has been told about the unsaved files (they stay protected), the files set aside
@@ -314,7 +315,7 @@ private:
     // The message of a scene operation: `done` when "scenes.json" was written, otherwise that
     // `what` was not saved and why (`notSaved`).
     void setPresetOutcome(
-        const std::optional<std::string>& notSaved, std::optional<std::string> done, const std::string& what);
+        const std::optional<std::string>& notSaved, std::optional<Message> done, Message what);
     // Runs a save of a state file and publishes how it went; the errno when it failed. A support
     // folder that is missing is made again first, so its failure, not the missing folder, is what
     // the user is told.
@@ -388,11 +389,11 @@ private:
     // ---- Stored properties, in the order the views know them
     std::vector<VirtualDeviceConfig> configs_;
     std::vector<Preset> presets_;
-    std::optional<std::string> presetMessage_;
+    std::optional<Message> presetMessage_;
     bool presetMessageNotSaved_ = false; // presetMessage_ says a change did not reach scenes.json
     bool recording_ = false;
     std::optional<Date> recordingStartedAt_;
-    std::optional<std::string> recordingMessage_;
+    std::optional<Message> recordingMessage_;
     std::optional<std::filesystem::path> lastRecordingURL_;
     std::map<Uuid, DeviceStatus> statuses_;
     std::map<Uuid, DeviceRuntime> runtimes_;

@@ -109,22 +109,23 @@ void RouterStore::toggleRecording(const Uuid& id)
     auto* mixer = mixerEngine(id);
     const auto cfg = config(id);
     if (!cfg || (engine(id) && !mixer)) {
-        setRecordingMessage("需要混音模式才能录音");
+        setRecordingMessage(Message("需要混音模式才能录音"));
         return;
     }
     // A switched-off device keeps its stopped engine: a start there would only make an empty file.
     const auto status = statuses_.find(id);
     const auto kind = status == statuses_.end() ? DeviceStatus::Kind::off : status->second.kind();
     if (!mixer || !mixer->isRunning() || kind != DeviceStatus::Kind::running) {
-        setRecordingMessage(notRunning(kind, cfg->enabled));
+        setRecordingMessage(Message(notRunning(kind, cfg->enabled)));
         return;
     }
     const auto folder = recordingsPath();
     // Without its folder the file could only fail as missing; the folder's own cause is the one
     // the user can act on.
     if (const auto error = makeFolder(folder)) {
-        setRecordingMessage("录音失败：没能创建录音文件夹 " + folder.string() + "（"
-            + ErrorText::cause(error.value()) + "）");
+        setRecordingMessage(Message("录音失败：没能创建录音文件夹 ")
+                                .addName(folder.string())
+                                .add("（" + ErrorText::cause(error.value()) + "）"));
         return;
     }
     const Date startedAt = clock_->date();
@@ -144,15 +145,16 @@ void RouterStore::toggleRecording(const Uuid& id)
             if (code == EEXIST && attempt < maxNamesPerSecond)
                 continue;
             // The interface speaks Chinese; the system's own text for the cause is English.
-            setRecordingMessage(code
-                    ? "录音失败：没能创建录音文件 " + name + "（" + ErrorText::cause(*code) + "）"
-                    : std::string("录音失败：") + error.what());
+            setRecordingMessage(code ? Message("录音失败：没能创建录音文件 ")
+                                           .addName(name)
+                                           .add("（" + ErrorText::cause(*code) + "）")
+                                     : Message(std::string("录音失败：") + error.what()));
             return;
         }
     }
     publish(recording_, true, &RouterStore::recordingChanged);
     publish(recordingStartedAt_, std::optional(startedAt), &RouterStore::recordingStartedAtChanged);
-    setRecordingMessage("录音中 → " + name);
+    setRecordingMessage(Message("录音中 → ").addName(name));
 }
 
 void RouterStore::endRecordingOf(const Uuid& id)
@@ -166,10 +168,11 @@ void RouterStore::endRecordingOf(const Uuid& id)
         publish(lastRecordingURL_, std::optional(file->url), &RouterStore::lastRecordingURLChanged);
         const std::string name = file->url.filename().string();
         if (file->failure == 0)
-            setRecordingMessage("已保存 " + name);
+            setRecordingMessage(Message("已保存 ").addName(name));
         else
-            setRecordingMessage("录音被截断：" + ErrorText::cause(file->failure) + "，" + name + " 只有 "
-                + playingTime(file->seconds));
+            setRecordingMessage(Message("录音被截断：" + ErrorText::cause(file->failure) + "，")
+                                    .addName(name)
+                                    .add(" 只有 " + playingTime(file->seconds)));
     }
     publish(recording_, false, &RouterStore::recordingChanged);
     publish(recordingStartedAt_, std::optional<Date>(), &RouterStore::recordingStartedAtChanged);

@@ -20,15 +20,15 @@ bool hasName(const std::vector<Preset>& list, const std::string& name)
 }
 
 void RouterStore::setPresetOutcome(
-    const std::optional<std::string>& notSaved, std::optional<std::string> done, const std::string& what)
+    const std::optional<std::string>& notSaved, std::optional<Message> done, Message what)
 {
     if (!notSaved) {
         setPresetMessage(std::move(done));
         return;
     }
+    setPresetMessage(what.add("没能保存：").add(*notSaved));
+    // Set after the message: only this one goes once the change reaches the file.
     presetMessageNotSaved_ = true;
-    publish(
-        presetMessage_, std::optional(what + "没能保存：" + *notSaved), &RouterStore::presetMessageChanged);
 }
 
 void RouterStore::savePreset(const std::string& name)
@@ -49,7 +49,7 @@ void RouterStore::savePreset(const std::string& name)
     else
         list.push_back(std::move(preset));
     setPresets(std::move(list));
-    setPresetOutcome(persistPresets(), "已保存「" + clean + "」", "场景「" + clean + "」");
+    setPresetOutcome(persistPresets(), Message("已保存").addQuoted(clean), Message("场景").addQuoted(clean));
 }
 
 void RouterStore::applyPreset(const Preset& preset)
@@ -72,15 +72,14 @@ void RouterStore::applyPreset(const Preset& preset)
     setSelectedID(configs_.empty() ? std::nullopt : std::optional(configs_.front().id));
     persist();
     applyAll();
-    publish(
-        presetMessage_, std::optional("已切换到「" + scene.name + "」"), &RouterStore::presetMessageChanged);
+    setPresetMessage(Message("已切换到").addQuoted(scene.name));
 }
 
 void RouterStore::deletePreset(const Uuid& id)
 {
     auto list = presets_;
     const auto gone = std::ranges::find_if(list, [&](const Preset& p) { return p.id == id; });
-    const std::string what = gone != list.end() ? "删除「" + gone->name + "」" : "场景列表";
+    const Message what = gone != list.end() ? Message("删除").addQuoted(gone->name) : Message("场景列表");
     std::erase_if(list, [&](const Preset& p) { return p.id == id; });
     setPresets(std::move(list));
     // A delete that was saved tells nothing.
@@ -98,10 +97,10 @@ void RouterStore::exportPresets()
     // The file is replaced in one step, so a failed write leaves an earlier file whole.
     int error = 0;
     if (!ModelFiles::exportPresets(file, presets_, &error)) {
-        setPresetMessage("导出失败：" + ErrorText::cause(error));
+        setPresetMessage(Message("导出失败：" + ErrorText::cause(error)));
         return;
     }
-    setPresetMessage("已导出到 " + file.filename().string());
+    setPresetMessage(Message("已导出到 ").addName(file.filename().string()));
 }
 
 void RouterStore::importPresets()
@@ -114,7 +113,7 @@ void RouterStore::importPresets()
         // A file that could not be read says why; the format is wrong only for what was read.
         const bool read = loaded.status == ModelFiles::Loaded<Preset>::Status::undecodable;
         setPresetMessage(
-            "导入失败：" + (read ? std::string("文件格式不对") : ErrorText::cause(loaded.error)));
+            Message("导入失败：" + (read ? std::string("文件格式不对") : ErrorText::cause(loaded.error))));
         return;
     }
 
@@ -130,5 +129,6 @@ void RouterStore::importPresets()
     // theirs.
     RepeatedIds::renewScenes(list);
     setPresets(std::move(list));
-    setPresetOutcome(persistPresets(), "已导入 " + std::to_string(inFile) + " 个场景", "导入的场景");
+    setPresetOutcome(
+        persistPresets(), Message("已导入 " + std::to_string(inFile) + " 个场景"), Message("导入的场景"));
 }

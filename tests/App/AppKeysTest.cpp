@@ -145,7 +145,7 @@ TEST_F(AppKeysTest, OpenAndQuitActOnceWhateverHoldsTheKeyboard)
             } },
         { "the recording popover",
             [&] {
-                s.setRecordingMessage("已保存 Tavrine.wav");
+                s.setRecordingMessage(Message("已保存 ").addName("Tavrine.wav"));
                 awaitPopup();
             } },
         { "the gain information popover",

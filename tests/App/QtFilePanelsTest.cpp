@@ -182,7 +182,7 @@ TEST_F(QtFilePanelsTest, ANameTypedWithoutJsonIsSavedWithItAndAReplaceIsAskedAbo
     const auto plain = home / "plain.json";
 
     exportAnswering(s, [](QFileDialog* dialog) { save(dialog, "plain"); });
-    EXPECT_EQ(s.presetMessage(), "已导出到 plain.json");
+    EXPECT_EQ(textOf(s.presetMessage()), "已导出到 plain.json");
     EXPECT_EQ(bytesOf(plain), bytesOf(appSupport() / "scenes.json"));
     EXPECT_FALSE(std::filesystem::exists(home / "plain"));
 
@@ -198,13 +198,13 @@ TEST_F(QtFilePanelsTest, ANameTypedWithoutJsonIsSavedWithItAndAReplaceIsAskedAbo
     });
     EXPECT_TRUE(asked.contains("plain.json")) << asked.toStdString();
     EXPECT_EQ(bytesOf(plain), "an earlier export");
-    EXPECT_EQ(s.presetMessage(), std::nullopt);
+    EXPECT_EQ(textOf(s.presetMessage()), std::nullopt);
 
     exportAnswering(s, [&](QFileDialog* dialog) {
         answerQuestion(QMessageBox::Yes);
         save(dialog, "plain");
     });
-    EXPECT_EQ(s.presetMessage(), "已导出到 plain.json");
+    EXPECT_EQ(textOf(s.presetMessage()), "已导出到 plain.json");
     EXPECT_EQ(bytesOf(plain), bytesOf(appSupport() / "scenes.json"));
 
     // The name of a folder opens the folder, as before.

@@ -114,7 +114,7 @@ protected:
     void record(const Uuid& id, int cycles = 20)
     {
         store->toggleRecording(id);
-        ASSERT_TRUE(store->recording()) << store->recordingMessage().value_or("");
+        ASSERT_TRUE(store->recording()) << textOf(store->recordingMessage()).value_or("");
         machine->step(cycles);
     }
 
@@ -124,7 +124,7 @@ protected:
         EXPECT_FALSE(store->recording());
         EXPECT_FALSE(store->recordingStartedAt());
         EXPECT_EQ(store->lastRecordingURL(), folder() / name);
-        EXPECT_EQ(store->recordingMessage(), "已保存 " + name);
+        EXPECT_EQ(textOf(store->recordingMessage()), "已保存 " + name);
     }
 
     std::shared_ptr<RecordingWorkspace> desktop;
@@ -140,7 +140,7 @@ TEST_F(RouterStoreRecordingTest, RecordsTheToneOfARunningMixerDeviceIntoMusicTav
     store->toggleRecording(id);
     EXPECT_TRUE(store->recording());
     EXPECT_EQ(store->recordingStartedAt(), clock->date());
-    EXPECT_EQ(store->recordingMessage(), std::string("录音中 → ") + firstName);
+    EXPECT_EQ(textOf(store->recordingMessage()), std::string("录音中 → ") + firstName);
     EXPECT_TRUE(fs::exists(folder() / firstName));
     machine->stepSeconds(1.0);
 
@@ -224,10 +224,10 @@ TEST_F(RouterStoreRecordingTest, StartsThatCannotRecordSayWhyAndChangeNothingEls
         SetUp();
         const Uuid id = c.prepare();
         store->toggleRecording(id);
-        EXPECT_TRUE(store->recordingMessage().value_or("").starts_with(c.message))
-            << store->recordingMessage().value_or("");
-        EXPECT_TRUE(store->recordingMessage().value_or("").ends_with(c.ending))
-            << store->recordingMessage().value_or("");
+        EXPECT_TRUE(textOf(store->recordingMessage()).value_or("").starts_with(c.message))
+            << textOf(store->recordingMessage()).value_or("");
+        EXPECT_TRUE(textOf(store->recordingMessage()).value_or("").ends_with(c.ending))
+            << textOf(store->recordingMessage()).value_or("");
         EXPECT_FALSE(store->recording());
         EXPECT_FALSE(store->recordingStartedAt());
         EXPECT_FALSE(store->lastRecordingURL());
@@ -296,7 +296,7 @@ TEST_F(RouterStoreRecordingTest, RecordingsOfTheSameSecondGetFilesOfTheirOwn)
     const std::string third = "Tavrine 20260301T090507-3.wav";
     std::ofstream(folder() / third) << "keep me";
     record(id, 5);
-    EXPECT_EQ(store->recordingMessage(), "录音中 → Tavrine 20260301T090507-4.wav");
+    EXPECT_EQ(textOf(store->recordingMessage()), "录音中 → Tavrine 20260301T090507-4.wav");
     store->toggleRecording(id);
     std::ifstream kept(folder() / third);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
@@ -413,7 +413,7 @@ TEST_F(RouterStoreRecordingTest, ADiskThatFillsCutsTheRecordingAndSaysHowLongThe
         }
         EXPECT_FALSE(store->recording());
         EXPECT_FALSE(store->recordingStartedAt());
-        EXPECT_EQ(store->recordingMessage(), cut);
+        EXPECT_EQ(textOf(store->recordingMessage()), cut);
         EXPECT_EQ(store->lastRecordingURL(), folder() / firstName);
         const auto wav = readWav(folder() / firstName);
         ASSERT_TRUE(wav);
@@ -433,7 +433,7 @@ TEST_F(RouterStoreRecordingTest, AStartOnAFullDiskLeavesNoFile)
         store->toggleRecording(id);
     }
     // Named, with its cause in the interface's language.
-    const auto message = store->recordingMessage().value_or("");
+    const auto message = textOf(store->recordingMessage()).value_or("");
     EXPECT_TRUE(message.starts_with("录音失败：没能创建录音文件 Tavrine ")) << message;
     EXPECT_TRUE(message.ends_with(".wav（文件超过了大小上限）")) << message;
     EXPECT_FALSE(store->recording());

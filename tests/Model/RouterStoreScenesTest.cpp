@@ -36,7 +36,7 @@ TEST_F(RouterStoreScenesTest, SavingByTrimmedName)
             s.savePreset(name);
         s.savePreset(c.saved);
         EXPECT_EQ(namesOf(s.presets()), c.after);
-        EXPECT_EQ(s.presetMessage(), c.message);
+        EXPECT_EQ(textOf(s.presetMessage()), c.message);
         if (c.after.empty())
             EXPECT_EQ(scenesFile().status, FileContents::Status::missing);
         else
@@ -94,7 +94,7 @@ TEST_F(RouterStoreScenesTest, ApplyingReplacesTheDevicesAndRestartsTheAudio)
     EXPECT_EQ(s.selectedID(), target.devices[0].id);
     EXPECT_EQ(savedJson(), storeJson());
     EXPECT_EQ(s.presets(), presetsBefore);
-    EXPECT_EQ(s.presetMessage(), "已切换到「Show」");
+    EXPECT_EQ(textOf(s.presetMessage()), "已切换到「Show」");
 
     EXPECT_EQ(s.statuses().at(before[0].id), DeviceStatus::off());
     EXPECT_EQ(s.statuses().at(live.id), DeviceStatus::running());
@@ -117,7 +117,7 @@ TEST_F(RouterStoreScenesTest, ApplyingReplacesTheDevicesAndRestartsTheAudio)
     EXPECT_EQ(s.statuses().at(live.id), DeviceStatus::off());
     EXPECT_TRUE(deviceNamed("Tavrine"));
     EXPECT_FALSE(deviceNamed("Live"));
-    EXPECT_EQ(s.presetMessage(), "已切换到「Kept」");
+    EXPECT_EQ(textOf(s.presetMessage()), "已切换到「Kept」");
 }
 
 // A scene's devices hold their gains in the slider's range as config.json does: a hand-edited gain
@@ -171,7 +171,7 @@ TEST_F(RouterStoreScenesTest, ApplyingAnEmptySceneStopsEverythingAndSavesNoDevic
     EXPECT_EQ(machine->ioProcCount(), 0u);
     for (const auto& d : AudioSystem::devices())
         EXPECT_NE(d.uid.rfind("Quilder-", 0), 0u) << d.uid;
-    EXPECT_EQ(s.presetMessage(), "已切换到「Quiet」");
+    EXPECT_EQ(textOf(s.presetMessage()), "已切换到「Quiet」");
 }
 
 TEST_F(RouterStoreScenesTest, ApplyingWhileRecordingEndsTheRecordingWithItsFile)
@@ -183,7 +183,7 @@ TEST_F(RouterStoreScenesTest, ApplyingWhileRecordingEndsTheRecordingWithItsFile)
     const Uuid id = s.configs().front().id;
     ASSERT_TRUE(s.usesMixer(id));
     s.toggleRecording(id);
-    ASSERT_TRUE(s.recording()) << s.recordingMessage().value_or("");
+    ASSERT_TRUE(s.recording()) << textOf(s.recordingMessage()).value_or("");
     machine->step(20);
 
     s.applyPreset(scene("Elsewhere", { device("Next") }));
@@ -191,7 +191,7 @@ TEST_F(RouterStoreScenesTest, ApplyingWhileRecordingEndsTheRecordingWithItsFile)
     EXPECT_FALSE(s.recording());
     EXPECT_FALSE(s.recordingStartedAt());
     ASSERT_TRUE(s.lastRecordingURL());
-    EXPECT_EQ(s.recordingMessage(), "已保存 " + s.lastRecordingURL()->filename().string());
+    EXPECT_EQ(textOf(s.recordingMessage()), "已保存 " + s.lastRecordingURL()->filename().string());
     EXPECT_GT(std::filesystem::file_size(*s.lastRecordingURL()), 20 * 512u);
     EXPECT_EQ(s.statuses().at(s.configs().front().id), DeviceStatus::running());
 }
@@ -222,7 +222,7 @@ TEST_F(RouterStoreScenesTest, DeletingRemovesTheSceneWithThatId)
         std::filesystem::remove(scenesPath());
         s.deletePreset(c.deleted);
         EXPECT_EQ(namesOf(s.presets()), c.after);
-        EXPECT_EQ(s.presetMessage(), std::nullopt);
+        EXPECT_EQ(textOf(s.presetMessage()), std::nullopt);
         expectScenesSaved();
     }
 }
@@ -302,10 +302,10 @@ TEST_F(RouterStoreScenesTest, EachSceneChangeTellsWhetherItWasSaved)
                 op.run(*s);
             }
             if (failure.cause) {
-                EXPECT_EQ(s->presetMessage(), op.notSaved + "没能保存：" + *failure.cause);
+                EXPECT_EQ(textOf(s->presetMessage()), op.notSaved + "没能保存：" + *failure.cause);
                 EXPECT_EQ(scenesFile().bytes, before.bytes);
             } else {
-                EXPECT_EQ(s->presetMessage(), op.done);
+                EXPECT_EQ(textOf(s->presetMessage()), op.done);
                 expectScenesSaved();
             }
         }
@@ -332,6 +332,12 @@ TEST_F(RouterStoreScenesTest, TheMessageThatAChangeWasNotSavedGoesOnceItIsWritte
                 retry(s);
             },
             "已导出到 out.json" },
+        { "a switch told before the retry",
+            [&](RouterStore& s) {
+                s.applyPreset(kept);
+                retry(s);
+            },
+            "已切换到「Kept」" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,9 +346,9 @@ TEST_F(RouterStoreScenesTest, TheMessageThatAChangeWasNotSavedGoesOnceItIsWritte
             FileSizeLimit full(1);
             s.savePreset("FullScene");
         }
-        ASSERT_EQ(s.presetMessage(), "场景「FullScene」没能保存：" + ErrorText::cause(EFBIG));
+        ASSERT_EQ(textOf(s.presetMessage()), "场景「FullScene」没能保存：" + ErrorText::cause(EFBIG));
         c.then(s);
-        EXPECT_EQ(s.presetMessage(), c.message);
+        EXPECT_EQ(textOf(s.presetMessage()), c.message);
         EXPECT_TRUE(s.failedWrites().empty());
         expectScenesSaved();
     }

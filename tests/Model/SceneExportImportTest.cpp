@@ -27,7 +27,7 @@ TEST_F(RouterStoreScenesTest, ExportWritesTheSceneListWhereThePanelSays)
     EXPECT_EQ(panels->saveRequests()[0], (SavePanelRequest { "Tavrine-scenes.json", FileType::json }));
     EXPECT_EQ(FileContents::read(target).bytes, scenesFile().bytes);
     EXPECT_EQ(FileContents::read(target).bytes, encoded(s.presets()));
-    EXPECT_EQ(s.presetMessage(), "已导出到 mine.json");
+    EXPECT_EQ(textOf(s.presetMessage()), "已导出到 mine.json");
 }
 
 // A cancelled export says nothing; one that cannot write says why, and writes nothing.
@@ -58,7 +58,7 @@ TEST_F(RouterStoreScenesTest, ExportThatIsCancelledSaysNothingAndOneThatCannotWr
         const auto filesBefore = listing();
         panels->answerSave(c.answer);
         s.exportPresets();
-        EXPECT_EQ(s.presetMessage(), c.message);
+        EXPECT_EQ(textOf(s.presetMessage()), c.message);
         EXPECT_EQ(listing(), filesBefore);
     }
 }
@@ -84,7 +84,7 @@ TEST_F(RouterStoreScenesTest, ExportNamesItsFileAsAJsonFile)
         SCOPED_TRACE(c.named);
         panels->answerSave(outside.path() / c.named);
         s.exportPresets();
-        EXPECT_EQ(s.presetMessage(), "已导出到 " + std::string(c.written));
+        EXPECT_EQ(textOf(s.presetMessage()), "已导出到 " + std::string(c.written));
         EXPECT_EQ(FileContents::read(outside.path() / c.written).bytes, encoded(s.presets()));
     }
     std::set<std::string> files;
@@ -109,7 +109,7 @@ TEST_F(RouterStoreScenesTest, ExportThatFailsOverAnEarlierFileLeavesItWhole)
         s.exportPresets();
     }
     EXPECT_EQ(FileContents::read(target).bytes, earlier);
-    EXPECT_EQ(s.presetMessage(), "导出失败：文件超过了大小上限");
+    EXPECT_EQ(textOf(s.presetMessage()), "导出失败：文件超过了大小上限");
     EXPECT_EQ(std::distance(
                   std::filesystem::directory_iterator(outside.path()), std::filesystem::directory_iterator()),
         1);
@@ -121,7 +121,7 @@ TEST_F(RouterStoreScenesTest, ExportThatFailsOverAnEarlierFileLeavesItWhole)
     s.exportPresets();
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(FileContents::read(target).bytes, encoded(s.presets()));
-    EXPECT_EQ(s.presetMessage(), "已导出到 link.json");
+    EXPECT_EQ(textOf(s.presetMessage()), "已导出到 link.json");
 }
 
 // An export that replaces a file keeps its permissions (and one through a link, its target's);
@@ -141,7 +141,7 @@ TEST_F(RouterStoreScenesTest, ExportKeepsThePermissionsOfTheFileItReplaces)
         SCOPED_TRACE(place.filename());
         panels->answerSave(place);
         s.exportPresets();
-        EXPECT_EQ(s.presetMessage(), "已导出到 " + place.filename().string());
+        EXPECT_EQ(textOf(s.presetMessage()), "已导出到 " + place.filename().string());
         EXPECT_EQ(FileContents::read(place).bytes, encoded(s.presets()));
     }
     EXPECT_EQ(fileMode(earlier), 0600u);
@@ -163,7 +163,7 @@ TEST_F(RouterStoreScenesTest, ExportUnderTheLongestNameAFolderTakes)
     ASSERT_TRUE(FileContents::write(target, "an earlier export"));
     panels->answerSave(target);
     s.exportPresets();
-    EXPECT_EQ(s.presetMessage(), "已导出到 " + name);
+    EXPECT_EQ(textOf(s.presetMessage()), "已导出到 " + name);
     EXPECT_EQ(FileContents::read(target).bytes, encoded(s.presets()));
     EXPECT_EQ(std::distance(
                   std::filesystem::directory_iterator(outside.path()), std::filesystem::directory_iterator()),
@@ -209,7 +209,7 @@ TEST_F(RouterStoreScenesTest, ImportAppendsScenesWithNewNamesAndCountsTheFile)
         s.importPresets();
 
         EXPECT_EQ(namesOf(s.presets()), c.after);
-        EXPECT_EQ(s.presetMessage(), c.message);
+        EXPECT_EQ(textOf(s.presetMessage()), c.message);
         expectScenesSaved();
         // Scenes already there are untouched; added ones come as the file has them.
         for (size_t i = 0; i < c.before.size(); ++i)
@@ -286,7 +286,7 @@ TEST_F(RouterStoreScenesTest, ImportThatIsCancelledOrUnreadableLosesNothing)
         }
         s.importPresets();
         EXPECT_EQ(s.presets(), kept);
-        EXPECT_EQ(s.presetMessage(), c.message);
+        EXPECT_EQ(textOf(s.presetMessage()), c.message);
         EXPECT_EQ(scenesFile().bytes, bytesBefore);
     }
     for (const auto& request : panels->openRequests())
@@ -330,7 +330,8 @@ TEST_F(RouterStoreScenesTest, ImportOfAFileThatCannotBeReadSaysWhy)
         const auto outcome = UnprivilegedRun::text(dir, [&] {
             panels->answerOpen(c.place);
             s.importPresets();
-            return s.presetMessage().value_or("(none)") + (s.presets() == kept ? "" : " (scenes changed)");
+            return textOf(s.presetMessage()).value_or("(none)")
+                + (s.presets() == kept ? "" : " (scenes changed)");
         });
         EXPECT_EQ(outcome, "导入失败：" + ErrorText::cause(c.error));
         EXPECT_EQ(scenesFile().bytes, bytesBefore);
@@ -341,5 +342,5 @@ TEST_F(RouterStoreScenesTest, ImportOfAFileThatCannotBeReadSaysWhy)
     fs::permissions(dir / "private.json", fs::perms::owner_read);
     panels->answerOpen(dir / "private.json");
     s.importPresets();
-    EXPECT_EQ(s.presetMessage(), "已导入 1 个场景");
+    EXPECT_EQ(textOf(s.presetMessage()), "已导入 1 个场景");
 }

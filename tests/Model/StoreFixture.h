@@ -3,6 +3,7 @@
 
 #include "FakeEngine.h"
 #include "support/DefaultMachine.h"
+#include "support/MessageText.h"
 
 #include "Audio/AppPaths.h"
 #include "Audio/AudioSystem.h"

@@ -41,7 +41,7 @@ BannerStrip::BannerStrip(const Look& look, const QString& title, const QString& 
 }
 
 void BannerStrip::setTitle(const QString& title) { title_->setText(title); }
-void BannerStrip::setDetail(const QString& detail) { detail_->setText(detail); }
+void BannerStrip::setDetail(const Message& detail) { detail_->setMessage(detail); }
 QString BannerStrip::title() const { return title_->text(); }
 QString BannerStrip::detail() const { return detail_->text(); }
 QWidget* BannerStrip::detailLabel() const { return detail_; }

@@ -3,6 +3,7 @@
 // file or other name in it is shortened before any of its sentence is lost.
 #pragma once
 
+#include "Model/Message.h"
 #include "UI/Controls/ControlButton.h"
 
 #include <QWidget>
@@ -38,7 +39,7 @@ public:
     BannerStrip(const Look& look, const QString& title, const QString& detail, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
-    void setDetail(const QString& detail);
+    void setDetail(const Message& detail);
     QString title() const;
     QString detail() const;
     QWidget* detailLabel() const;

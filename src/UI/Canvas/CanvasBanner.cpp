@@ -16,21 +16,24 @@ namespace {
 
 // Files left alone because they could not be read (error: the errno), or because they were read,
 // are in no stored format, and no copy of them could be kept (error 0).
-QString unreadableSentence(const QStringList& names, int error)
+Message unreadableSentence(const std::vector<std::string>& names, int error)
 {
+    Message sentence;
+    for (size_t i = 0; i < names.size(); ++i)
+        sentence.add(i ? "、" : "").addName(names[i]);
     if (error == 0)
-        return names.join("、")
-            + " 读不出来，也没能在旁边另存一份；为免覆盖原文件，这次运行中的修改都不会保存。";
-    return names.join("、")
-        + QString::fromStdString(
-            " 读不出来（" + ErrorText::cause(error) + "）；这次运行中不会写入，修改都不会保存。");
+        return sentence.add(" 读不出来，也没能在旁边另存一份；为免覆盖原文件，这次运行中的修改都不会保存。");
+    return sentence.add(" 读不出来（" + ErrorText::cause(error) + "）；这次运行中不会写入，修改都不会保存。");
 }
 
 // A file in no stored format, copied aside before it was written over.
-QString setAsideSentence(const std::filesystem::path& file, const std::filesystem::path& copy)
+Message setAsideSentence(const std::filesystem::path& file, const std::filesystem::path& copy)
 {
-    return QString::fromStdString(
-        file.filename().string() + " 读不出来，已另存为 " + copy.filename().string() + "；这次从头开始。");
+    return Message()
+        .addName(file.filename().string())
+        .add(" 读不出来，已另存为 ")
+        .addName(copy.filename().string())
+        .add("；这次从头开始。");
 }
 
 }
@@ -115,27 +118,32 @@ void CanvasBanner::refresh()
 {
     auto& store = canvas_.store();
     // One sentence per cause, naming its files.
-    std::vector<std::pair<int, QStringList>> unsaved;
+    std::vector<std::pair<int, std::vector<std::string>>> unsaved;
     for (const auto& [file, error] : store.unsavedFiles()) {
-        auto group = std::ranges::find(unsaved, error, &std::pair<int, QStringList>::first);
+        auto group = std::ranges::find(unsaved, error, &std::pair<int, std::vector<std::string>>::first);
         if (group == unsaved.end())
             group = unsaved.insert(unsaved.end(), { error, {} });
-        group->second << QString::fromStdString(file.filename().string());
+        group->second.push_back(file.filename().string());
     }
-    QStringList sentences;
+    std::vector<Message> sentences;
     for (const auto& [error, names] : unsaved)
-        sentences << unreadableSentence(names, error);
+        sentences.push_back(unreadableSentence(names, error));
     for (const auto& [file, copy] : store.setAsideFiles())
-        sentences << setAsideSentence(file, copy);
+        sentences.push_back(setAsideSentence(file, copy));
     const bool failing = !store.failedWritesDismissed() && !store.failedWrites().empty();
     if (failing)
         for (const auto& [file, error] : store.failedWrites())
-            sentences << QString::fromStdString(file.filename().string() + " 写不进去（"
-                + ErrorText::cause(error) + "）；能写入之前，修改都不会保存。");
+            sentences.push_back(
+                Message()
+                    .addName(file.filename().string())
+                    .add(" 写不进去（" + ErrorText::cause(error) + "）；能写入之前，修改都不会保存。"));
+    Message detail;
+    for (const Message& sentence : sentences)
+        detail.add(detail.text.empty() ? "" : "\n").add(sentence);
     // A file set aside alone loses nothing from now on: the title speaks of what was read.
     unsaved_->setTitle(!unsaved.empty() || failing ? unsavedTitle : setAsideTitle);
-    unsaved_->setVisible(!sentences.isEmpty());
-    unsaved_->setDetail(sentences.join("\n"));
+    unsaved_->setVisible(!sentences.empty());
+    unsaved_->setDetail(detail);
     restart_->setVisible(store.driverRebootNeeded());
     driver_->setVisible(store.needsSinkInstall());
 
@@ -143,12 +151,16 @@ void CanvasBanner::refresh()
     const bool mic = store.micDenied();
     const bool relaunch = store.permissionNeedsRestart();
     permission_->setVisible(mic || screen);
+    // The button and the settings pane it names stay whole on a line, as names do.
     if (relaunch)
-        permission_->setDetail("系统里已经授权，但 macOS 需要重启 App 才生效。点「重启 App」即可。");
+        permission_->setDetail(
+            Message("系统里已经授权，但 macOS 需要重启 App 才生效。点").addQuoted("重启 App").add("即可。"));
     else if (screen)
-        permission_->setDetail("在「隐私与安全性 › 屏幕与系统音频录制」里勾选 Tavrine，然后重启 App。");
+        permission_->setDetail(Message("在")
+                                   .addQuoted("隐私与安全性 › 屏幕与系统音频录制")
+                                   .add("里勾选 Tavrine，然后重启 App。"));
     else
-        permission_->setDetail("在「隐私与安全性 › 麦克风」里打开 Tavrine。");
+        permission_->setDetail(Message("在").addQuoted("隐私与安全性 › 麦克风").add("里打开 Tavrine。"));
     // Screen capture first; the microphone's turn comes once it is settled.
     if (screen || relaunch)
         permission_->setActions({

@@ -274,7 +274,7 @@ void CanvasHeader::messageChanged()
         connect(recordingPopover_, &Popover::anchorPressed, recordButton_, &SymbolButton::click,
             Qt::QueuedConnection);
     }
-    recordingPopover_->setMessage(qs(*message));
+    recordingPopover_->setMessage(*message);
     if (!recordingPopover_->isVisible())
         recordingPopover_->showAt(recordButton_, Popover::Edge::below);
 }

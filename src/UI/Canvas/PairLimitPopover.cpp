@@ -65,18 +65,18 @@ void PairLimitPopover::sync()
     if (!cfg)
         return;
     const auto limit = store_.pairLimit(configID_);
-    const QString sink = sinkName(store_, *cfg);
-    // One pass over the pattern, so that a "%2" in the name stays as typed.
-    const QString cap = QString::fromUtf8(RouterStore::pairCapText);
+    const std::string sink = sinkName(store_, *cfg).toStdString();
+    // The name is text of its own, never part of a pattern: whatever it holds stays as typed.
+    Message sentence = Message("出口").addQuoted(sink);
     if (!limit.capped)
-        sentence_->setText(QStringLiteral("出口「%1」只有 %2 个声道，最多 %3 对。")
-                               .arg(sink, QString::number(limit.sinkChannels.value_or(2 * limit.pairs)),
-                                   QString::number(limit.pairs)));
+        sentence.add("只有 " + std::to_string(limit.sinkChannels.value_or(2 * limit.pairs)) + " 个声道，最多 "
+            + std::to_string(limit.pairs) + " 对。");
     else if (limit.sinkChannels)
-        sentence_->setText(QStringLiteral("出口「%1」有 %2 个声道，%3。")
-                               .arg(sink, QString::number(*limit.sinkChannels), cap));
+        sentence.add(
+            "有 " + std::to_string(*limit.sinkChannels) + " 个声道，" + RouterStore::pairCapText + "。");
     else
-        sentence_->setText(QStringLiteral("出口「%1」%2。").arg(sink, cap));
+        sentence.add(RouterStore::pairCapText + std::string("。"));
+    sentence_->setMessage(sentence);
 
     // The larger driver lifts a limit the sink sets, never the mixer's own cap.
     const bool offer = SinkInstaller::canInstall16ch() && !limit.capped;

@@ -33,6 +33,6 @@ RecordingPopover::RecordingPopover(RouterStore& store, QWidget* parent)
     stack->addLayout(buttons);
 }
 
-void RecordingPopover::setMessage(const QString& message) { message_->setText(message); }
+void RecordingPopover::setMessage(const Message& message) { message_->setMessage(message); }
 
 QString RecordingPopover::message() const { return message_->text(); }

@@ -1,6 +1,7 @@
 // The outcome of the last recording request under the record button, with the way to the files.
 #pragma once
 
+#include "Model/Message.h"
 #include "UI/Controls/Popover.h"
 
 class ControlButton;
@@ -16,7 +17,7 @@ public:
 
     RecordingPopover(RouterStore& store, QWidget* parent = nullptr);
 
-    void setMessage(const QString& message);
+    void setMessage(const Message& message);
     QString message() const;
 
     ControlButton* revealButton() const { return reveal_; }

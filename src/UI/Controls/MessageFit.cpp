@@ -3,53 +3,69 @@
 #include "UI/Controls/ElidedLabel.h"
 
 #include <QFontMetrics>
-#include <QRegularExpression>
+#include <QList>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace MessageFit {
 
 namespace {
 
-    const QChar opening = u'「';
-    const QChar closing = u'」';
     const QChar lineBreak = u'\n';
+    const QString ellipsis = QStringLiteral("…");
 
-    // The marks of Chinese text: 「」，。、：；（）？！ and the like.
-    bool isFullWidthMark(QChar c)
+    // Where a name lies in the text, in the text's own units.
+    struct Name {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        bool quoted = false;
+    };
+
+    struct Text {
+        QString text;
+        QList<Name> names;
+    };
+
+    // The message as the views' text, each name where it lies there.
+    Text converted(const Message& message)
     {
-        const char16_t u = c.unicode();
-        return (u >= 0x3000 && u <= 0x303F) || (u >= 0xFF00 && u <= 0xFF60);
+        const std::string& bytes = message.text;
+        Text out;
+        size_t from = 0;
+        for (const Message::Name& n : message.names) {
+            if (n.start < from || n.start > bytes.size() || n.length > bytes.size() - n.start)
+                continue; // not in the text, or over the one before
+            out.text += QString::fromUtf8(bytes.data() + from, qsizetype(n.start - from));
+            const QString name = QString::fromUtf8(bytes.data() + n.start, qsizetype(n.length));
+            out.names.push_back({ out.text.size(), name.size(), n.quoted });
+            out.text += name;
+            from = n.start + n.length;
+        }
+        out.text += QString::fromUtf8(bytes.data() + from, qsizetype(bytes.size() - from));
+        return out;
     }
 
-    bool isWide(QChar c)
+    QTextOption wrapping()
     {
-        return c.script() == QChar::Script_Han || isFullWidthMark(c);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        return option;
     }
 
-    bool isMark(QChar c)
+    bool fitsOneLine(const QString& text, const QFont& font, int width)
     {
-        return isFullWidthMark(c) || c == u'→' || c == lineBreak || c == QChar::LineSeparator;
-    }
-
-    // Where a run of a sentence ends: at a mark, or at a blank that stands next to Chinese (the
-    // blanks inside a file name stand between Latin letters or digits).
-    bool endsRun(const QString& text, qsizetype i)
-    {
-        if (isMark(text[i]))
-            return true;
-        if (text[i] != u' ')
-            return false;
-        return (i > 0 && isWide(text[i - 1])) || (i + 1 < text.size() && isWide(text[i + 1]));
-    }
-
-    // A path, or a file name with its extension.
-    bool looksLikeFile(const QString& run)
-    {
-        static const QRegularExpression extension(QStringLiteral("^.+\\.[A-Za-z0-9]*[A-Za-z][A-Za-z0-9]*$"));
-        return run.contains(u'/') || extension.match(run).hasMatch();
+        QTextLayout layout(text, font);
+        layout.setTextOption(wrapping());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(width);
+        const bool whole = line.textLength() >= text.size();
+        layout.endLayout();
+        return whole;
     }
 
     QString shortened(const QString& name, const QFontMetrics& metrics, int cap)
@@ -57,35 +73,64 @@ namespace {
         if (metrics.horizontalAdvance(name) <= cap)
             return name;
         // Its first and last characters stay, however little room there is.
-        const int least = name.size() > 5
-            ? metrics.horizontalAdvance(name.left(2) + QStringLiteral("…") + name.right(2))
-            : metrics.horizontalAdvance(name);
+        const int least = name.size() > 5 ? metrics.horizontalAdvance(name.left(2) + ellipsis + name.right(2))
+                                          : metrics.horizontalAdvance(name);
         return metrics.elidedText(name, Qt::ElideMiddle, std::max(cap, least));
     }
 
-    struct Composed {
-        QString text;
-        QList<Name> names;
-    };
-
-    // The text with every name at most `cap` wide.
-    Composed compose(const QString& text, const QList<Name>& names, const QFontMetrics& metrics, int cap)
+    // The text with every name at most about `cap` wide; whether that fits is the layout's to say.
+    Text compose(const Text& text, const QFontMetrics& metrics, int cap)
     {
-        Composed out;
+        Text out;
         qsizetype from = 0;
-        for (const Name& n : names) {
-            out.text += text.mid(from, n.start - from);
-            const QString shown = shortened(text.mid(n.start, n.length), metrics, cap);
-            out.names.push_back({ out.text.size(), shown.size(), n.bracketed });
+        for (const Name& n : text.names) {
+            out.text += text.text.mid(from, n.start - from);
+            const QString shown = shortened(text.text.mid(n.start, n.length), metrics, cap);
+            out.names.push_back({ out.text.size(), shown.size(), n.quoted });
             out.text += shown;
             from = n.start + n.length;
         }
-        out.text += text.mid(from);
+        out.text += text.text.mid(from);
         return out;
+    }
+
+    // A stretch of the text that no line may end inside: a name with its 「」, or a number with
+    // the word after it that it counts ("1 对", "16 个").
+    struct Unit {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        bool name = false;
+    };
+
+    QList<Unit> unitsOf(const Text& text)
+    {
+        QList<Unit> units;
+        for (const Name& n : text.names)
+            units.push_back({ n.start - (n.quoted ? 1 : 0), n.start + n.length + (n.quoted ? 1 : 0), true });
+        const auto inName = [&](qsizetype i) {
+            return std::ranges::any_of(
+                text.names, [&](const Name& n) { return i >= n.start && i < n.start + n.length; });
+        };
+        const QString& t = text.text;
+        for (qsizetype i = 0; i < t.size();) {
+            if (!t[i].isDigit() || inName(i)) {
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end < t.size() && t[end].isDigit())
+                ++end;
+            qsizetype word = end < t.size() && t[end] == u' ' ? end + 1 : end;
+            if (word < t.size() && t[word].script() == QChar::Script_Han && !inName(word))
+                units.push_back({ i, word + 1, false });
+            i = end;
+        }
+        return units;
     }
 
     struct Laid {
         QStringList lines;
+        QList<qsizetype> starts; // where each line starts in the text
         bool whole = true; // no name broken over two lines
         bool moved = false; // a name starts a line of its own rather than where it came
     };
@@ -98,35 +143,32 @@ namespace {
         return text;
     }
 
-    // The lines of the text at the width. A name (with its 「」) that would be broken starts the
-    // next line instead.
-    Laid layOut(const Composed& composed, const QFont& font, int width)
+    // The lines of the text at the width. A unit that would be broken starts the next line instead.
+    Laid layOut(const Text& composed, const QFont& font, int width)
     {
+        const QList<Unit> units = unitsOf(composed);
         QTextLayout layout(composed.text, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
+        layout.setTextOption(wrapping());
         Laid laid;
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
             const qsizetype start = line.textStart();
             qsizetype end = start + line.textLength();
-            for (const Name& n : composed.names) {
-                const qsizetype unitStart = n.start - (n.bracketed ? 1 : 0);
-                const qsizetype unitEnd = n.start + n.length + (n.bracketed ? 1 : 0);
-                if (unitStart >= end || end >= unitEnd)
+            for (const Unit& u : units) {
+                if (u.start >= end || end >= u.end)
                     continue;
-                if (unitStart > start) {
-                    line.setNumColumns(int(unitStart - start));
-                    end = unitStart;
-                    laid.moved = true;
-                } else {
+                if (u.start > start) {
+                    line.setNumColumns(int(u.start - start));
+                    end = u.start;
+                    laid.moved = laid.moved || u.name;
+                } else if (u.name) {
                     laid.whole = false;
                 }
                 break;
             }
             laid.lines << lineText(composed.text.mid(start, end - start));
+            laid.starts << start;
         }
         layout.endLayout();
         return laid;
@@ -145,98 +187,124 @@ namespace {
         return lo;
     }
 
-    int widestName(const QString& text, const QList<Name>& names, const QFontMetrics& metrics)
+    int widestName(const Text& text, const QFontMetrics& metrics)
     {
         int widest = 0;
-        for (const Name& n : names)
-            widest = std::max(widest, metrics.horizontalAdvance(text.mid(n.start, n.length)));
+        for (const Name& n : text.names)
+            widest = std::max(widest, metrics.horizontalAdvance(text.text.mid(n.start, n.length)));
         return widest;
     }
 
-}
-
-QList<Name> names(const QString& message)
-{
-    QList<Name> found;
-    // Each 「 opens a name that runs to the last 」 before the next 「, so that a name may hold a 」.
-    QList<std::pair<qsizetype, qsizetype>> marked; // the names' spans with their marks
-    for (qsizetype open = message.indexOf(opening); open >= 0;) {
-        const qsizetype next = message.indexOf(opening, open + 1);
-        const qsizetype close = message.lastIndexOf(closing, next < 0 ? -1 : next - 1);
-        if (close > open) {
-            found.push_back({ open + 1, close - open - 1, true });
-            marked.push_back({ open, close + 1 });
+    // The text cut in its middle or at its end with an ellipsis so that it fits one line.
+    QString elided(const QString& text, const QFont& font, int width, Qt::TextElideMode mode)
+    {
+        const QFontMetrics metrics(font);
+        for (int room = width; room > 0; --room) {
+            const QString shown = metrics.elidedText(text, mode, room);
+            if (fitsOneLine(shown, font, width))
+                return shown;
         }
-        open = next;
+        return QString();
     }
-    // The rest, in runs between marks: the runs that are paths or file names.
-    const auto inMarked = [&](qsizetype i) {
-        return std::ranges::any_of(
-            marked, [&](const auto& span) { return i >= span.first && i < span.second; });
-    };
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= message.size(); ++i) {
-        if (i < message.size() && !endsRun(message, i))
-            continue;
-        qsizetype from = start, to = i;
-        while (from < to && message[from].isSpace())
-            ++from;
-        while (to > from && message[to - 1].isSpace())
-            --to;
-        if (to > from && !inMarked(from) && looksLikeFile(message.mid(from, to - from)))
-            found.push_back({ from, to - from, false });
-        start = i + 1;
-    }
-    std::ranges::sort(found, {}, &Name::start);
-    return found;
-}
 
-QString oneLine(const QString& message, const QFontMetrics& metrics, int width)
-{
-    const QString text = ElidedLabel::oneLine(message);
-    if (metrics.horizontalAdvance(text) <= width)
+    // The narrowest width at which the text is laid out on one line.
+    int oneLineWidth(const QString& text, const QFont& font)
+    {
+        if (text.isEmpty())
+            return 0;
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(std::numeric_limits<int>::max() / 2);
+        int width = int(std::ceil(line.naturalTextWidth()));
+        layout.endLayout();
+        // A last glyph that reaches past its advance needs room of its own.
+        const int most = width + QFontMetrics(font).height();
+        while (width < most && !fitsOneLine(text, font, width))
+            ++width;
+        return width;
+    }
+
+    // The message as a paragraph's text: a name on one line, the sentence's own line breaks as
+    // line separators, other control characters as blanks.
+    Text prepared(const Message& message)
+    {
+        Text text = converted(message);
+        for (const Name& n : text.names)
+            text.text.replace(n.start, n.length, ElidedLabel::oneLine(text.text.mid(n.start, n.length)));
+        for (QChar& c : text.text)
+            if (c == lineBreak)
+                c = QChar::LineSeparator;
+            else if (c.category() == QChar::Other_Control)
+                c = u' ';
         return text;
-    const QList<Name> found = names(text);
-    const auto shown = [&](int cap) { return compose(text, found, metrics, cap).text; };
-    const int cap = largestCap(widestName(text, found, metrics),
-        [&](int c) { return metrics.horizontalAdvance(shown(c)) <= width; });
-    // Even the shortest names leave it too long: the sentence gives way as well.
-    return metrics.elidedText(shown(cap), Qt::ElideMiddle, width);
+    }
 }
 
-QStringList paragraph(const QString& message, const QFont& font, int width, Lines lines)
+QString oneLine(const Message& message, const QFont& font, int width)
+{
+    Text text = converted(message);
+    text.text = ElidedLabel::oneLine(text.text);
+    if (fitsOneLine(text.text, font, width))
+        return text.text;
+    const QFontMetrics metrics(font);
+    const auto shown = [&](int cap) { return compose(text, metrics, cap).text; };
+    const QString fitted = shown(
+        largestCap(widestName(text, metrics), [&](int cap) { return fitsOneLine(shown(cap), font, width); }));
+    if (fitsOneLine(fitted, font, width))
+        return fitted;
+    // Even the shortest names leave it too long: the sentence gives way as well.
+    return elided(fitted, font, width, Qt::ElideMiddle);
+}
+
+QStringList paragraph(const Message& message, const QFont& font, int width, Lines lines, int maxLines)
 {
     const QFontMetrics metrics(font);
-    const QList<Name> found = names(message);
-    // A name shows on one line; the line breaks of the sentence around it stay.
-    QString text = message;
-    for (const Name& n : found)
-        text.replace(n.start, n.length, ElidedLabel::oneLine(text.mid(n.start, n.length)));
-    for (QChar& c : text)
-        if (c == lineBreak)
-            c = QChar::LineSeparator;
-        else if (c.category() == QChar::Other_Control)
-            c = u' ';
+    const Text text = prepared(message);
 
-    const auto laid = [&](int cap) { return layOut(compose(text, found, metrics, cap), font, width); };
-    const int widest = widestName(text, found, metrics);
+    const auto laid = [&](int cap) { return layOut(compose(text, metrics, cap), font, width); };
+    const int widest = widestName(text, metrics);
+    int cap = 0;
     if (lines == Lines::fewest) {
         // A name keeps a third of a line at least, enough to tell it by its start and end.
-        const qsizetype fewest = laid(width / 3).lines.size();
-        return laid(largestCap(widest, [&](int c) {
+        qsizetype fewest = laid(width / 3).lines.size();
+        if (maxLines > 0)
+            fewest = std::min<qsizetype>(fewest, maxLines);
+        cap = largestCap(widest, [&](int c) {
             const Laid l = laid(c);
             return l.whole && l.lines.size() <= fewest;
-        })).lines;
+        });
+    } else {
+        // A name stays where the sentence brings it while it keeps half a line there; else it
+        // starts the next line, which it may fill.
+        const int inPlace = largestCap(widest, [&](int c) {
+            const Laid l = laid(c);
+            return l.whole && !l.moved;
+        });
+        cap = inPlace >= std::min(widest, width / 2)
+            ? inPlace
+            : largestCap(widest, [&](int c) { return laid(c).whole; });
     }
-    // A name stays where the sentence brings it while it keeps half a line there; else it starts
-    // the next line, which it may fill.
-    const int inPlace = largestCap(widest, [&](int c) {
-        const Laid l = laid(c);
-        return l.whole && !l.moved;
-    });
-    if (inPlace >= std::min(widest, width / 2))
-        return laid(inPlace).lines;
-    return laid(largestCap(widest, [&](int c) { return laid(c).whole; })).lines;
+    const Text shown = compose(text, metrics, cap);
+    Laid result = layOut(shown, font, width);
+    if (maxLines <= 0 || result.lines.size() <= maxLines)
+        return result.lines;
+    // Past its last line the sentence gives way, the names being as short as they get.
+    QString rest = shown.text.mid(result.starts[maxLines - 1]);
+    rest.replace(QChar::LineSeparator, u' ');
+    QStringList kept = result.lines.mid(0, maxLines - 1);
+    kept << elided(rest.trimmed(), font, width, Qt::ElideRight);
+    return kept;
 }
 
+int naturalWidth(const Message& message, const QFont& font)
+{
+    int widest = 0;
+    for (const QString& line : prepared(message).text.split(QChar::LineSeparator))
+        widest = std::max(widest, oneLineWidth(line, font));
+    return widest;
+}
 }

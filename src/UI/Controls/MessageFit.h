@@ -1,28 +1,20 @@
-// Fits a message to the room a view has for it by shortening only the names in it: a name in 「」,
-// or a file name or path that the message names. A name is shortened in its middle, so that its
-// start and end still tell which one it is, and the rest of the sentence (the outcome, the cause,
-// a duration) stays whole. Only when even a very short name leaves the sentence too long for one
-// line does the rest give way.
+// Fits a message to the room a view has for it by shortening only the names its maker marked in
+// it (a scene, a file, a device). A name is shortened in its middle, so that its start and end
+// still tell which one it is, and the rest of the sentence (the outcome, the cause, a duration)
+// stays whole. Only when even a very short name leaves the sentence too long for its lines does
+// the rest give way.
+//
+// Every width is the one a text layout gives the text, the layout the views draw with, so a
+// message that fits is drawn as it was fitted.
 #pragma once
 
+#include "Model/Message.h"
+
 #include <QFont>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
-class QFontMetrics;
-
 namespace MessageFit {
-
-// Where a name lies in a message: the text between 「 and 」 (without the marks), or a file name
-// or path set off from the sentence around it.
-struct Name {
-    qsizetype start = 0;
-    qsizetype length = 0;
-    bool bracketed = false;
-    bool operator==(const Name&) const = default;
-};
-QList<Name> names(const QString& message);
 
 // How a paragraph may use its lines.
 enum class Lines {
@@ -33,11 +25,17 @@ enum class Lines {
     fewest,
 };
 
-// The message on one line no wider than `width`.
-QString oneLine(const QString& message, const QFontMetrics& metrics, int width);
+// The message on one line no wider than `width` in the font.
+QString oneLine(const Message& message, const QFont& font, int width);
 
-// The message as the lines of a paragraph `width` wide, in the font: a line break in the message
-// starts a new line; every line fits the width and no name is broken over two lines.
-QStringList paragraph(const QString& message, const QFont& font, int width, Lines lines = Lines::asNeeded);
+// The message as the lines of a paragraph `width` wide in the font: a line break in the message
+// starts a new line; every line fits the width, no name is broken over two lines and no number
+// is parted from the word after it that it counts. With `maxLines`, never more lines than that:
+// the last one ends in an ellipsis when the sentence would need more.
+QStringList paragraph(
+    const Message& message, const QFont& font, int width, Lines lines = Lines::asNeeded, int maxLines = 0);
 
+// The narrowest width at which paragraph() shortens no name and breaks no line the message does
+// not break itself.
+int naturalWidth(const Message& message, const QFont& font);
 }

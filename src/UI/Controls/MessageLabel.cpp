@@ -17,11 +17,28 @@ MessageLabel::MessageLabel(const QFont& font, const QColor& color, MessageFit::L
     setSizePolicy(policy);
 }
 
+void MessageLabel::setMessage(const Message& message)
+{
+    if (message == message_)
+        return;
+    message_ = message;
+    text_ = QString::fromStdString(message.text);
+    laid_.clear();
+    natural_ = -1;
+    updateGeometry();
+    update();
+}
+
 void MessageLabel::setText(const QString& text)
 {
-    if (text == text_)
+    setMessage(Message(text.toStdString()));
+}
+
+void MessageLabel::setMaximumLines(int lines)
+{
+    if (lines == maxLines_)
         return;
-    text_ = text;
+    maxLines_ = lines;
     laid_.clear();
     updateGeometry();
     update();
@@ -42,7 +59,8 @@ const QStringList& MessageLabel::linesFor(int width) const
         // Layouts ask for many widths while they settle; a few are kept.
         if (laid_.size() > 16)
             laid_.clear();
-        it = laid_.insert(width, MessageFit::paragraph(text_, font(), std::max(1, width), lines_));
+        it = laid_.insert(
+            width, MessageFit::paragraph(message_, font(), std::max(1, width), lines_, maxLines_));
     }
     return *it;
 }
@@ -66,11 +84,9 @@ int MessageLabel::heightForWidth(int width) const
 
 int MessageLabel::naturalWidth() const
 {
-    const QFontMetrics metrics = fontMetrics();
-    int widest = 0;
-    for (const QString& line : text_.split(u'\n'))
-        widest = std::max(widest, metrics.horizontalAdvance(line) + 1);
-    return widest;
+    if (natural_ < 0)
+        natural_ = MessageFit::naturalWidth(message_, font());
+    return natural_;
 }
 
 QSize MessageLabel::sizeHint() const
@@ -105,6 +121,7 @@ void MessageLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
         laid_.clear();
+        natural_ = -1;
         updateGeometry();
     }
     QWidget::changeEvent(event);

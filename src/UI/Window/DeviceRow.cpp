@@ -243,9 +243,8 @@ void DeviceRow::confirmDelete()
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
     // The title stays one line short of where the box starts to wrap it, whatever the name.
-    box->setText(
-        MessageFit::oneLine(QStringLiteral("删除设备「%1」？").arg(QString::fromStdString(cfg_.name)),
-            box->fontMetrics(), ElidedLabel::nameWidth));
+    box->setText(MessageFit::oneLine(
+        Message("删除设备").addQuoted(cfg_.name).add("？"), box->font(), ElidedLabel::nameWidth));
     const QString consequence = QStringLiteral("这台虚拟设备会从系统里移除，配置也会一起删掉。");
     box->setInformativeText(consequence);
     // A wrapping label asks only for its widest character; the box would wrap the sentence onto

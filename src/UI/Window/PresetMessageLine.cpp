@@ -11,6 +11,8 @@ PresetMessageLine::PresetMessageLine(RouterStore& store, QWidget* parent)
     , store_(store)
 {
     setContentsMargins(14, 0, 14, 8);
+    // Whatever it is given, the list below keeps its room.
+    setMaximumLines(maximumLines);
     // As wide as the sidebar, however long the message.
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -22,7 +24,7 @@ PresetMessageLine::PresetMessageLine(RouterStore& store, QWidget* parent)
 void PresetMessageLine::refresh()
 {
     const auto& message = store_.presetMessage();
-    setText(message ? QString::fromStdString(*message) : QString());
+    setMessage(message.value_or(Message()));
     setVisible(message.has_value());
     hide_.reset();
     if (message)

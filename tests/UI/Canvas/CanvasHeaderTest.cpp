@@ -262,16 +262,21 @@ TEST_F(CanvasHeaderTest, ARecordingMessageShortensALongFileNameRatherThanWhatHap
     const QString file = QStringLiteral("开头") + QString(240, u'录') + QStringLiteral("结尾.wav");
     const QString folder = "/home/" + QString(300, u'x') + "/Music/Tavrine";
     struct Case {
-        QString message;
+        QString before;
         QString name;
+        QString after;
     };
     const Case cases[] = {
-        { "录音被截断：磁盘已满，" + file + " 只有 00:05", file },
-        { "录音失败：没能创建录音文件夹 " + folder + "（路径中有一项不是文件夹）", folder },
+        { "录音被截断：磁盘已满，", file, " 只有 00:05" },
+        { "录音失败：没能创建录音文件夹 ", folder, "（路径中有一项不是文件夹）" },
+        // A folder's name may hold the marks a message sets names in.
+        { "录音失败：没能创建录音文件夹 ", "/home/「晚间」" + QString(300, u'x') + "/Music/Tavrine",
+            "（路径中有一项不是文件夹）" },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message.left(12).toStdString());
-        store->setRecordingMessage(c.message.toStdString());
+        SCOPED_TRACE(c.name.left(12).toStdString());
+        store->setRecordingMessage(
+            Message(c.before.toStdString()).addName(c.name.toStdString()).add(c.after.toStdString()));
         settle();
         RecordingPopover* popover = header().recordingPopover();
         ASSERT_TRUE(popover && popover->isVisible());
@@ -283,8 +288,35 @@ TEST_F(CanvasHeaderTest, ARecordingMessageShortensALongFileNameRatherThanWhatHap
         const QFontMetrics metrics(Fonts::system(10));
         for (const QString& line : lines)
             EXPECT_LE(metrics.horizontalAdvance(line), popover->width()) << line.toStdString();
-        expectWholeButTheName(lines, c.message, c.name);
+        expectWholeButTheName(lines, c.before + c.name + c.after, c.name);
         saveShot(*popover, "recording-popover-long-" + c.name.right(4));
+    }
+}
+
+// A message as wide as the popover makes it is drawn as it was fitted, whatever its glyphs: the
+// width is the one the text is drawn with, so nothing of it is shortened or wrapped.
+TEST_F(CanvasHeaderTest, AMessageThatFitsIsDrawnWhole)
+{
+    showCanvas();
+    const char* files[] = {
+        "Tavrine 2025-05-01 10.20.30-10.wav",
+        "Tavrine 20260301T090507.wav",
+        "Tavrine 20260301T090507-4.wav",
+        "Tavrine Avvy fff.wav",
+    };
+    for (const char* file : files) {
+        for (const char* before : { "录音中 → ", "已保存 " }) {
+            const Message message = Message(before).addName(file);
+            SCOPED_TRACE(message.text);
+            store->setRecordingMessage(message);
+            settle();
+            RecordingPopover* popover = header().recordingPopover();
+            ASSERT_TRUE(popover && popover->isVisible());
+            QStringList lines = DrawnText::linesOf(*popover);
+            ASSERT_FALSE(lines.isEmpty());
+            lines.removeLast(); // the buttons
+            EXPECT_EQ(lines, QStringList { QString::fromStdString(message.text) });
+        }
     }
 }
 
@@ -384,7 +416,7 @@ TEST_F(CanvasHeaderTest, AMessageForAHiddenOrMinimisedWindowWaitsUntilItIsShown)
         else
             canvas->hide();
         settle();
-        store->setRecordingMessage("已保存 test.wav");
+        store->setRecordingMessage(Message("已保存 ").addName("test.wav"));
         settle();
         EXPECT_FALSE(header().recordingPopover());
 

@@ -33,6 +33,20 @@ protected:
 
     ChannelsColumn& column() const { return *area().channels(); }
     AddPairButton* addPair() const { return area().addPairButton(); }
+
+    // The pair-limit popover of a device on the machine whose loopback sink is renamed.
+    PairLimitPopover* limitPopoverFor(const std::string& machine, const std::string& sinkName)
+    {
+        SimProfile profile = *SimProfile::builtin(machine);
+        for (auto& d : profile.devices)
+            if (d.name.starts_with("BlackHole"))
+                d.name = sinkName;
+        show(started(profile));
+        while (addPair()->canAdd())
+            click(addPair());
+        click(addPair());
+        return addPair()->popover();
+    }
 };
 
 TEST_F(ChannelsColumnTest, AtTheTwoChannelSinksLimitTheButtonExplainsAndOffersTheLargerDriver)
@@ -100,18 +114,61 @@ TEST_F(ChannelsColumnTest, ThePairLimitSentenceNamesTheSinksChannelsOrTheMixersC
     }
 }
 
-// A name is text, never a pattern: placeholders in it stay as typed.
+// A name is text, never a pattern: placeholders in it stay as typed, in every form of the sentence.
 TEST_F(ChannelsColumnTest, ASinkNameHoldingPlaceholdersIsShownAsTyped)
 {
-    SimProfile profile = *SimProfile::builtin("default");
-    for (auto& d : profile.devices)
-        if (d.name == "BlackHole 2ch")
-            d.name = "BlackHole %2 %3 %1";
-    show(started(profile));
-    click(addPair());
-    ASSERT_TRUE(addPair()->popover());
-    EXPECT_EQ(addPair()->popover()->sentence()->text(),
-        QStringLiteral("出口「BlackHole %2 %3 %1」只有 2 个声道，最多 1 对。"));
+    struct Case {
+        const char* machine;
+        const char* sink;
+        QString sentence;
+    };
+    const Case cases[] = {
+        { "default", "BlackHole %2 %3 %1", "出口「BlackHole %2 %3 %1」只有 2 个声道，最多 1 对。" },
+        { "blackhole-16ch", "BlackHole %1 %2",
+            "出口「BlackHole %1 %2」有 16 个声道，最多 4 对声道（8 声道）。" },
+        // A sink that is no loopback driver: the mixer's cap alone.
+        { "default", "Loop %1 %2", "出口「Loop %1 %2」最多 4 对声道（8 声道）。" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sink);
+        PairLimitPopover* popover = limitPopoverFor(c.machine, c.sink);
+        ASSERT_TRUE(popover);
+        EXPECT_EQ(popover->sentence()->text(), c.sentence);
+        popover->close();
+        settle();
+    }
+}
+
+// However long the sink's name, the sentence's lines part neither the name from its 「」 nor a
+// number from the word it counts: no line starts with 」 and none ends with "最多 1".
+TEST_F(ChannelsColumnTest, ThePairLimitSentenceKeepsMarksWithTheNameAndNumbersWithTheirWords)
+{
+    // Names that end where a line of the sentence ends, or where it breaks before a number's
+    // word; without a blank, a name can only be broken anywhere, next to its 」 too.
+    const std::string names[] = {
+        "BlackHole A %1 %2 %3 B",
+        "BlackHole " + std::string(10, 'x'),
+        "BlackHole" + std::string(26, 'x'),
+        "BlackHole" + std::string(38, 'x'),
+        "BlackHole" + std::string(39, 'x'),
+        "BlackHole" + std::string(60, 'x'),
+        "BlackHole " + QString(5, u'声').toStdString(),
+        "BlackHole " + QString(40, u'声').toStdString(),
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        PairLimitPopover* popover = limitPopoverFor("default", name);
+        ASSERT_TRUE(popover);
+        const QStringList lines = DrawnText::linesOf(*popover->sentence());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            EXPECT_FALSE(lines[i].startsWith(u'」')) << lines.join(" / ").toStdString();
+            if (i + 1 < lines.size())
+                EXPECT_FALSE(lines[i].back().isDigit() && lines[i + 1].front().script() == QChar::Script_Han)
+                    << lines.join(" / ").toStdString();
+        }
+        popover->close();
+        settle();
+    }
 }
 
 // A sink name longer than a line of the sentence is shortened in its middle to fit one line, and

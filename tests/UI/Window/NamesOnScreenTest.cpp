@@ -262,7 +262,8 @@ TEST_F(NamesOnScreenTest, EveryPlaceShowsANameOnOneLineAndStaysOnScreen)
                 settle();
             } },
     };
-    const std::string names[] = { "Plain", "A\nB", "Built-in\tSpeakers", "Studio " + std::string(1993, 'x') };
+    const std::string names[] = { "Plain", "A\nB", "Built-in\tSpeakers", "Studio " + std::string(1993, 'x'),
+        "「晚间」直播" + std::string(1990, 'x') };
     for (const std::string& name : names) {
         longName = name.size() > 1000;
         showWindowFor(name);

@@ -177,7 +177,7 @@ TEST_F(PresetMenuTest, SceneSubmenuAppliesOverwritesAndDeletes)
     saveShot(*scene, "preset-menu-scene");
     choose(*scene, "应用");
     ASSERT_EQ(s.configs().size(), 1u);
-    EXPECT_EQ(s.presetMessage(), std::optional<std::string>("已切换到「工作 & 学习」"));
+    EXPECT_EQ(textOf(s.presetMessage()), "已切换到「工作 & 学习」");
 
     s.addDevice();
     s.addDevice();

@@ -1,5 +1,6 @@
 // The scene message under the sidebar's header against the real store, as it is drawn: a scene
-// change that "scenes.json" could not take says why in full however long the scene's name.
+// change that "scenes.json" could not take says why in full however long the scene's name, a name
+// is shortened as a name whatever marks it holds, and the line stays low at every sidebar width.
 #include "UI/DrawnMessage.h"
 #include "UI/DrawnText.h"
 #include "UI/UiFixture.h"
@@ -85,7 +86,7 @@ protected:
     void expectDrawnWholeButTheName(const QString& name)
     {
         ASSERT_TRUE(store->presetMessage());
-        const QString message = QString::fromStdString(*store->presetMessage());
+        const QString message = QString::fromStdString(store->presetMessage()->text);
         PresetMessageLine* line = sidebar->presetMessage();
         ASSERT_TRUE(line->isVisible());
         const QStringList lines = DrawnText::linesOf(*line);
@@ -98,6 +99,14 @@ protected:
         expectWholeButTheName(lines, message, name);
     }
 
+    // The height of the line showing that many lines of text.
+    int heightOfLines(qsizetype lines) const
+    {
+        const QFontMetrics metrics = sidebar->presetMessage()->fontMetrics();
+        const QMargins margins = sidebar->presetMessage()->contentsMargins();
+        return metrics.height() + int(lines - 1) * metrics.lineSpacing() + margins.top() + margins.bottom();
+    }
+
     std::shared_ptr<ScriptedFilePanels> panels = std::make_shared<ScriptedFilePanels>();
     TempFolder outside { "scenes-outside" };
     std::unique_ptr<DeviceSidebar> sidebar;
@@ -108,6 +117,8 @@ TEST_F(PresetMessageLineTest, AFailedSceneChangeKeepsItsCauseWholeAndShortensThe
     const QString names[] = {
         QStringLiteral("开头") + QString(296, u'长') + QStringLiteral("结尾"),
         QStringLiteral("Begin") + QString(290, u'x') + QStringLiteral("Ended"),
+        // Chinese text quotes with these marks, in names too.
+        QStringLiteral("A」") + QString(200, u'b'),
     };
     std::string plain; // the name of the case
     struct Operation {
@@ -138,8 +149,141 @@ TEST_F(PresetMessageLineTest, AFailedSceneChangeKeepsItsCauseWholeAndShortensThe
                 }
                 settle();
                 ASSERT_TRUE(s.presetMessage());
-                EXPECT_NE(s.presetMessage()->find("没能保存："), std::string::npos) << *s.presetMessage();
+                EXPECT_NE(s.presetMessage()->text.find("没能保存："), std::string::npos)
+                    << s.presetMessage()->text;
                 expectDrawnWholeButTheName(name);
             }
     saveShot(*sidebar, "sidebar-scene-not-saved-long-name");
+}
+
+// A name may hold the marks the message sets it in: 「晚间」直播 is an ordinary scene name. Every
+// outcome that names a scene or a file shortens that name as a whole, and two lines at most keep
+// the device list below where a two-line message would.
+TEST_F(PresetMessageLineTest, ANameHoldingQuotationMarksIsShortenedAsAWhole)
+{
+    const QString sceneNames[] = {
+        QStringLiteral("「晚间」直播").repeated(50) + QString(300, u'x'),
+        QStringLiteral("A」") + QString(200, u'b'),
+        QStringLiteral("开「头") + QString(200, u'y') + QStringLiteral("」结」尾"),
+    };
+    struct Operation {
+        const char* what;
+        std::function<QString(RouterStore&, const QString& name)> run; // the name the message names
+    };
+    const Operation operations[] = {
+        { "apply",
+            [](RouterStore& s, const QString& name) {
+                s.applyPreset(s.presets().front());
+                return name;
+            } },
+        { "save",
+            [](RouterStore& s, const QString& name) {
+                s.savePreset(name.toStdString());
+                return name;
+            } },
+        { "export",
+            [this](RouterStore& s, const QString& name) {
+                // A file's name has room for a few dozen characters.
+                const QString file = name.left(60) + ".json";
+                panels->answerSave(outside.path() / file.toStdString());
+                s.exportPresets();
+                return file;
+            } },
+    };
+    for (const QString& name : sceneNames)
+        for (const Operation& op : operations) {
+            SCOPED_TRACE(std::string(op.what) + ", " + name.left(6).toStdString());
+            auto& s = sidebarWith({ scene(name.toStdString()) }, false);
+            const int listAt = sidebar->list()->y();
+            const QString named = op.run(s, name);
+            settle();
+            expectDrawnWholeButTheName(named);
+            EXPECT_LE(DrawnText::linesOf(*sidebar->presetMessage()).size(), 2);
+            EXPECT_LE(sidebar->list()->y(), listAt + heightOfLines(2));
+        }
+    saveShot(*sidebar, "sidebar-scene-name-with-quotation-marks");
+
+    // Whatever the line is given: a name nobody marked gives way with the sentence after two lines.
+    auto& s = sidebarWith({}, false);
+    s.setPresetMessage(Message("已切换到「" + sceneNames[0].toStdString() + "」"));
+    settle();
+    EXPECT_EQ(DrawnText::linesOf(*sidebar->presetMessage()).size(), 2);
+    EXPECT_EQ(sidebar->presetMessage()->height(), heightOfLines(2));
+}
+
+// A switch told while an earlier save still waits for room keeps its full time: the retry that
+// saves the scene list takes back only the message that said the list was not saved.
+TEST_F(PresetMessageLineTest, ARetryThatSavesTheScenesLeavesAnotherMessageItsTime)
+{
+    auto& s = sidebarWith({ scene("S0"), scene("S1") }, false);
+    PresetMessageLine* line = sidebar->presetMessage();
+    {
+        FileSizeLimit full(1);
+        s.savePreset("Full");
+    }
+    settle();
+    EXPECT_TRUE(line->text().contains(QStringLiteral("没能保存"))) << line->text().toStdString();
+    advance(1);
+    s.applyPreset(s.presets()[1]);
+    settle();
+    EXPECT_EQ(line->text(), QStringLiteral("已切换到「S1」"));
+
+    // The space is there again: the retry writes the list meanwhile.
+    advance(PresetMessageLine::shownFor.count() - 0.5);
+    settle();
+    EXPECT_TRUE(s.failedWrites().empty());
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("已切换到「S1」"));
+    advance(1);
+    settle();
+    EXPECT_FALSE(line->isVisible());
+}
+
+// At every width the sidebar may have, the line is as tall as the lines it draws, and a failure
+// that fits one line with its name shortened to a third of it stays on that line. Two lines are
+// the most it takes: at the narrowest sidebar the longest cause gives way at their end.
+TEST_F(PresetMessageLineTest, AtEverySidebarWidthTheLineIsAsTallAsItsLines)
+{
+    const QString longName = QStringLiteral("开头") + QString(300, u'长') + QStringLiteral("结尾");
+    enum class Shown { whole, nameShortened, cut };
+    struct Case {
+        int width;
+        QString name;
+        bool leftAlone; // else the disk is full
+        qsizetype lines;
+        Shown shown;
+    };
+    const Case cases[] = {
+        { 200, "A", false, 2, Shown::whole },
+        { 200, longName, false, 2, Shown::nameShortened },
+        { 300, longName, false, 1, Shown::nameShortened },
+        { 420, longName, false, 1, Shown::nameShortened },
+        { 200, longName, true, 2, Shown::cut },
+        { 300, longName, true, 2, Shown::nameShortened },
+        { 420, longName, true, 2, Shown::nameShortened },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + ", " + c.name.left(4).toStdString()
+            + (c.leftAlone ? ", file left alone" : ", disk full"));
+        auto& s = sidebarWith({}, c.leftAlone);
+        sidebar->resize(c.width, 620);
+        settle();
+        {
+            std::optional<FileSizeLimit> full;
+            if (!c.leftAlone)
+                full.emplace(1);
+            s.savePreset(c.name.toStdString());
+        }
+        settle();
+        PresetMessageLine* line = sidebar->presetMessage();
+        const QStringList lines = DrawnText::linesOf(*line);
+        EXPECT_EQ(lines.size(), c.lines) << lines.join(" / ").toStdString();
+        EXPECT_EQ(line->height(), heightOfLines(lines.size())) << lines.join(" / ").toStdString();
+        if (c.shown == Shown::nameShortened)
+            expectDrawnWholeButTheName(c.name);
+        else if (c.shown == Shown::whole)
+            EXPECT_EQ(lines.join(QString()), line->text());
+        else
+            EXPECT_TRUE(lines.back().endsWith(u'…')) << lines.join(" / ").toStdString();
+    }
 }
