@@ -257,7 +257,7 @@ TEST_F(QtFilePanelsTest, ATypedNameConfirmedWithReturnIsAskedAboutAsTheFileItWou
         EXPECT_EQ(namesIn(folder), std::set<std::string>(c.present.begin(), c.present.end()));
         for (const char* name : c.present)
             EXPECT_EQ(bytesOf(folder / name), std::string("earlier ") + name) << name;
-        EXPECT_EQ(s.presetMessage(), std::nullopt);
+        EXPECT_EQ(textOf(s.presetMessage()), std::nullopt);
     }
 
     // A typed folder is opened, and a name typed there is written there.
@@ -272,7 +272,7 @@ TEST_F(QtFilePanelsTest, ATypedNameConfirmedWithReturnIsAskedAboutAsTheFileItWou
         pressReturn();
     });
     EXPECT_EQ(bytesOf(home / "Exports" / "inner.json"), bytesOf(appSupport() / "scenes.json"));
-    EXPECT_EQ(s.presetMessage(), "已导出到 inner.json");
+    EXPECT_EQ(textOf(s.presetMessage()), "已导出到 inner.json");
 }
 
 // Every way of confirming the dialog asks about plain.json, and "Yes" replaces it.
@@ -304,6 +304,6 @@ TEST_F(QtFilePanelsTest, EveryWayOfConfirmingAsksAboutTheFileAndYesReplacesIt)
         });
         EXPECT_TRUE(asked.startsWith("plain.json")) << asked.toStdString();
         EXPECT_EQ(bytesOf(plain), bytesOf(appSupport() / "scenes.json"));
-        EXPECT_EQ(s.presetMessage(), "已导出到 plain.json");
+        EXPECT_EQ(textOf(s.presetMessage()), "已导出到 plain.json");
     }
 }
