@@ -78,7 +78,10 @@ RouterStore::RouterStore(Options options, QObject* parent)
         first.clockDeviceUID = defaultClockUID();
         setConfigs({ first });
         setSelectedID(first.id);
-        persist();
+        // The first device is the start's own, not a change of the user's: a link that leads
+        // nowhere is not written with it, so devices that appear there meanwhile are kept.
+        if (!unwrittenLinks_.contains(configURL_))
+            persist();
     }
 }
 

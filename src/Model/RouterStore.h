@@ -103,8 +103,9 @@ public:
     }
     // The state files whose last write failed, with the errno of that write: the changes since are
     // not saved yet. Each is written again every writeRetryInterval and at quit; a file leaves the
-    // list only when a write of it succeeds. "scenes.json" is listed from the start when its link
-    // leads nowhere; having nothing to save yet, it is written only once the scenes change.
+    // list only when a write of it succeeds. A file whose link leads nowhere at start is listed
+    // from the start; holding nothing of the user's yet (the first device is the start's own), it
+    // is written only once its contents change.
     const std::map<std::filesystem::path, int>& failedWrites() const { return failedWrites_; }
     // Whether the user has dismissed the failed writes as they stand: true until a file fails that
     // had not, or fails for another cause. failedWritesChanged() also announces a change of this.
@@ -328,6 +329,9 @@ private:
     // Writes again each file that holds back changes.
     void retryFailedWrites();
     void loadPresets();
+    // Lists a state file missing at start as a failed write when its link leads nowhere, with
+    // nothing held back for it.
+    void noteLinkToNowhere(const std::filesystem::path& file);
 
     // ---- Start-up pieces
     void installListeners();
@@ -423,7 +427,8 @@ private:
     std::map<std::filesystem::path, int> failedWrites_;
     std::map<std::filesystem::path, int> dismissedWrites_; // failedWrites_ as the user dismissed it
     std::unique_ptr<StoreClock::Timer> writeRetry_; // while a file holds back changes
-    // State files whose link led nowhere at start, listed in failedWrites_ though not written since.
+    // State files whose link led nowhere at start and whose contents have not changed since: listed
+    // in failedWrites_, but not written.
     std::set<std::filesystem::path> unwrittenLinks_;
     std::unique_ptr<StoreClock::Timer> envTimer_;
     std::unique_ptr<StoreClock::Timer> sysVolTimer_;

@@ -20,6 +20,8 @@ void RouterStore::load()
     if (!loaded.ok()) {
         if (loaded.status != ModelFiles::Loaded<VirtualDeviceConfig>::Status::missing)
             configWriteBlocked_ = !keepUnreadable(configURL_, loaded.error);
+        else
+            noteLinkToNowhere(configURL_);
         return;
     }
 
@@ -103,9 +105,14 @@ void RouterStore::loadPresets()
         persistPresets();
         return;
     }
-    // A link into a folder that is not there (yet) would fail the first scene change: the user is
-    // told now, while the scenes menu stands empty. Nothing of this run is held back for it, so it
-    // is not written until the scenes change: scenes that appear there meanwhile are not replaced.
+    noteLinkToNowhere(file);
+}
+
+void RouterStore::noteLinkToNowhere(const std::filesystem::path& file)
+{
+    // A link into a folder that is not there (yet) would fail the first change: the user is told
+    // now. Nothing of the user's is held back for it, so it is not written until its contents
+    // change: what appears there meanwhile (a disk mounted late) is not replaced.
     if (const int error = AtomicFile::resolve(file).error) {
         Log::write(file.filename().string() + " leads nowhere (" + std::strerror(error) + ")");
         unwrittenLinks_.insert(file);

@@ -2,9 +2,15 @@
 // like its quit command, with every engine stopped, the devices' file intact and a write that
 // failed made at the end.
 #include "AppProcess.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -77,28 +83,32 @@ TEST(SingleInstanceProcess, LockOfACopyThatWasKilledDoesNotKeepTheNextOneOut)
     EXPECT_EQ(next.waitExit(5s), std::optional<int>(0));
 }
 
-// A config.json that could not be written at start (a link into a folder of the user's that leads
-// nowhere yet) is written when the program ends by a signal after it became writable.
+// A config.json that could not be written at start (a full disk; here a file-size limit the program
+// inherits) is written when the program ends by a signal after it became writable.
 TEST(SingleInstanceProcess, ASignalWritesTheFileWhoseWriteFailedOnceItCanBe)
 {
     for (const int signal : { SIGTERM, SIGINT }) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
         AppHome home;
-        const auto synced = home.folder("home") / "Synced";
-        std::filesystem::create_directories(synced);
-        std::filesystem::create_directories(home.appSupport());
-        std::filesystem::create_symlink(synced / "devices.json", home.appSupport() / "config.json");
+        std::optional<AppProcess> app;
+        {
+            // Room for the first lines of the log, not for the first device's file.
+            FileSizeLimit full(512);
+            app.emplace(home);
+        }
+        ASSERT_TRUE(waitForLog(home, "config.json not written: " + std::string(std::strerror(EFBIG)), 20s))
+            << home.log();
+        ASSERT_FALSE(std::filesystem::exists(home.appSupport() / "config.json"));
 
-        AppProcess app(home);
-        ASSERT_TRUE(waitForLog(home, "config.json not written", 20s)) << home.log();
-        ASSERT_TRUE(waitForLog(home, "store.start()", 20s)) << home.log();
-        std::ofstream(synced / "devices.json") << "[]";
-        app.signal(signal);
-        EXPECT_EQ(app.waitExit(5s), std::optional<int>(0));
+        rlimit limit {};
+        ASSERT_EQ(::prlimit(app->pid(), RLIMIT_FSIZE, nullptr, &limit), 0);
+        limit.rlim_cur = limit.rlim_max;
+        ASSERT_EQ(::prlimit(app->pid(), RLIMIT_FSIZE, &limit, nullptr), 0);
+        app->signal(signal);
+        EXPECT_EQ(app->waitExit(5s), std::optional<int>(0));
 
-        EXPECT_TRUE(std::filesystem::is_symlink(home.appSupport() / "config.json"));
-        const auto saved = nlohmann::json::parse(home.read(synced / "devices.json"), nullptr, false);
-        ASSERT_TRUE(saved.is_array()) << home.read(synced / "devices.json");
+        const auto saved = nlohmann::json::parse(home.config(), nullptr, false);
+        ASSERT_TRUE(saved.is_array()) << home.config();
         ASSERT_EQ(saved.size(), 1u);
         EXPECT_EQ(saved[0].value("name", ""), "Tavrine");
     }

@@ -206,54 +206,123 @@ TEST_F(RouterStoreFilesTest, LinkedStateFilesAreWrittenThroughAndStayLinks)
     EXPECT_EQ(ModelFiles::loadPresets(synced / "scenes-of-mine.json").items.size(), 1u);
 }
 
-// A scenes.json whose link leads nowhere (into a synced folder that is not there yet, say) is told
-// at start, as config.json's is. Nothing of this run is held back for it, so the scenes that later
-// appear there are not written over, by the retry or at quit, and the next start reads them.
-TEST_F(RouterStoreFilesTest, AScenesLinkThatLeadsNowhereIsToldAtStartAndWhatAppearsThereIsKept)
+// A state file whose link leads nowhere (into a synced folder that is not there yet, say) is told
+// at start. Nothing of the user's is held back for it (the first device is the start's own), so the
+// devices or scenes that later appear there are kept byte for byte through the retries, a change
+// to the other file and the quit, and the next start reads them.
+TEST_F(RouterStoreFilesTest, AStateFileLinkThatLeadsNowhereIsToldAtStartAndWhatAppearsThereIsKept)
 {
     const fs::path synced = home / "Synced";
+    Preset evening;
+    evening.name = "Evening";
+    struct File {
+        fs::path link;
+        std::function<bool(const fs::path&)> appear; // writes the user's own file there
+        std::function<void(RouterStore&)> changeOther;
+        std::function<bool(const RouterStore&)> readsWhatAppeared;
+    };
+    const File files[] = {
+        { configPath(),
+            [](const fs::path& file) { return ModelFiles::saveConfigs(file, { routed("MyOwnDevice", {}) }); },
+            [](RouterStore& s) { s.savePreset("Morning"); },
+            [](const RouterStore& s) {
+                return s.configs().size() == 1 && s.configs()[0].name == "MyOwnDevice";
+            } },
+        { scenesPath(), [&](const fs::path& file) { return ModelFiles::savePresets(file, { evening }); },
+            [](RouterStore& s) { s.rename(s.configs().front().id, "Renamed"); },
+            [&](const RouterStore& s) { return s.presets() == std::vector<Preset> { evening }; } },
+    };
     struct Case {
         const char* name;
-        fs::path target;
+        fs::path folder; // the folder the link leads into
         int error;
     };
     const Case cases[] = {
-        { "no file there", synced / "scenes.json", ENOENT },
-        { "no folder there", synced / "Unmounted" / "scenes.json", ENOENT },
-        { "a file where its folder should be", synced / "plain" / "scenes.json", ENOTDIR },
+        { "no file there", synced, ENOENT },
+        { "no folder there", synced / "Unmounted", ENOENT },
+        { "a file where its folder should be", synced / "plain", ENOTDIR },
     };
-    Preset evening;
-    evening.name = "Evening";
+    for (const auto& file : files) {
+        for (const auto& c : cases) {
+            const std::string name = file.link.filename().string();
+            SCOPED_TRACE(name + ", " + c.name);
+            const fs::path target = c.folder / name;
+            store.reset();
+            fs::remove_all(synced);
+            fs::remove_all(appSupport());
+            fs::create_directories(synced);
+            ASSERT_TRUE(FileContents::write(synced / "plain", "a file"));
+            fs::create_directories(appSupport());
+            fs::create_symlink(target, file.link);
+
+            auto& s = fakeStore();
+            EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { file.link, c.error } }));
+            EXPECT_NE(logText().find(name + " leads nowhere (" + std::strerror(c.error)), std::string::npos)
+                << logText();
+
+            // The folder comes, holding the user's file (a disk mounted late).
+            fs::remove(synced / "plain");
+            fs::create_directories(c.folder);
+            ASSERT_TRUE(file.appear(target));
+            const auto appeared = bytesOf(target);
+            advance(RouterStore::writeRetryInterval.count());
+            file.changeOther(s);
+            advance(2 * RouterStore::writeRetryInterval.count());
+            s.applicationWillTerminate();
+            EXPECT_EQ(bytesOf(target), appeared);
+            EXPECT_TRUE(fs::is_symlink(file.link));
+
+            auto& next = fakeStore();
+            EXPECT_TRUE(file.readsWhatAppeared(next));
+            EXPECT_TRUE(next.failedWrites().empty());
+        }
+    }
+}
+
+// A change the user makes to the devices while config.json's link leads nowhere is held back as
+// any failed write is (they were told that changes are not saved): it reaches the file behind the
+// link, at once when the file is there by then, else by the retry or at quit.
+TEST_F(RouterStoreFilesTest, ADeviceChangeMadeWhileTheConfigLinkLedNowhereReachesItsFile)
+{
+    const fs::path target = home / "Unmounted" / "devices.json";
+    struct Case {
+        const char* name;
+        bool appearsFirst; // the user's file appears before the change
+        std::function<void(RouterStore&)> then;
+    };
+    const Case cases[] = {
+        { "changed once the file is there", true, [](RouterStore&) {} },
+        { "changed before, the retry", false,
+            [this](RouterStore&) { advance(RouterStore::writeRetryInterval.count()); } },
+        { "changed before, the quit", false, [](RouterStore& s) { s.applicationWillTerminate(); } },
+    };
+    const auto appear = [&] {
+        fs::create_directories(target.parent_path());
+        ASSERT_TRUE(ModelFiles::saveConfigs(target, { routed("MyOwnDevice", {}) }));
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         store.reset();
-        fs::remove_all(synced);
-        fs::create_directories(synced);
-        ASSERT_TRUE(FileContents::write(synced / "plain", "a file"));
+        fs::remove_all(target.parent_path());
+        fs::remove_all(appSupport());
         fs::create_directories(appSupport());
-        fs::remove(scenesPath());
-        fs::create_symlink(c.target, scenesPath());
-
+        fs::create_symlink(target, configPath());
         auto& s = fakeStore();
-        EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { scenesPath(), c.error } }));
-        EXPECT_NE(logText().find("scenes.json leads nowhere (" + std::string(std::strerror(c.error))),
-            std::string::npos)
-            << logText();
+        if (c.appearsFirst) {
+            appear();
+            advance(RouterStore::writeRetryInterval.count());
+            ASSERT_EQ(deviceNamesIn(target), "MyOwnDevice;");
+        }
 
-        // The folder comes, holding the scenes (a disk mounted late).
-        fs::remove(synced / "plain");
-        fs::create_directories(c.target.parent_path());
-        ASSERT_TRUE(ModelFiles::savePresets(c.target, { evening }));
-        const auto scenes = bytesOf(c.target);
         s.rename(s.configs().front().id, "Renamed");
-        advance(RouterStore::writeRetryInterval.count());
-        s.applicationWillTerminate();
-        EXPECT_EQ(bytesOf(c.target), scenes);
-        EXPECT_TRUE(fs::is_symlink(scenesPath()));
-
-        auto& next = fakeStore();
-        EXPECT_EQ(next.presets(), std::vector<Preset> { evening });
-        EXPECT_TRUE(next.failedWrites().empty());
+        if (!c.appearsFirst) {
+            EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { configPath(), ENOENT } }));
+            appear();
+        }
+        c.then(s);
+        EXPECT_TRUE(s.failedWrites().empty());
+        EXPECT_EQ(deviceNamesIn(target), "Renamed;");
+        EXPECT_TRUE(fs::is_symlink(configPath()));
     }
 }
 
