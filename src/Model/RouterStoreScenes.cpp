@@ -69,7 +69,10 @@ void RouterStore::applyPreset(const Preset& preset)
     publish(runtimes_, std::map<Uuid, DeviceRuntime>(), &RouterStore::runtimesChanged);
 
     setConfigs(scene.devices);
-    setSelectedID(configs_.empty() ? std::nullopt : std::optional(configs_.front().id));
+    // The scene's first device is selected anew, also when it is the one that was selected, so
+    // that the views bring it into sight in the list they now show.
+    selectedID_ = configs_.empty() ? std::nullopt : std::optional(configs_.front().id);
+    emit selectedIDChanged();
     persist();
     applyAll();
     setPresetMessage(Message("已切换到").addQuoted(scene.name));

@@ -444,4 +444,12 @@ TEST_F(DeviceSidebarTest, TheSelectedRowIsScrolledIntoView)
     ASSERT_EQ(s.configs().size(), 11u);
     ASSERT_EQ(s.selectedID(), s.configs().front().id);
     EXPECT_TRUE(inView(bar, *s.selectedID()));
+
+    // The scene again while its first device is the one selected: the selection stays, and comes
+    // into sight all the same.
+    toTheFoot();
+    chooseScene("十二台", "应用");
+    ASSERT_EQ(s.configs().size(), 12u);
+    ASSERT_EQ(s.selectedID(), s.configs().front().id);
+    EXPECT_TRUE(inView(bar, *s.selectedID()));
 }
