@@ -146,6 +146,11 @@ TEST(WavWriter, TheHeaderSizesChangeTogether)
         }
     }
 
+#if defined(__SANITIZE_ADDRESS__)
+    // That runtime probes memory by writing it into a pipe, on this thread too, so the kernel's
+    // count of write calls would not be the writer's alone.
+    return;
+#endif
     const fs::path path = scratchFile("one-write.wav");
     auto writer = WavWriter::create(path, 48000, 2);
     ASSERT_EQ(writer->write(frames.data(), 300), 300);
