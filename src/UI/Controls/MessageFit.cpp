@@ -199,12 +199,9 @@ namespace {
     QString elided(const QString& text, const QFont& font, int width, Qt::TextElideMode mode)
     {
         const QFontMetrics metrics(font);
-        for (int room = width; room > 0; --room) {
-            const QString shown = metrics.elidedText(text, mode, room);
-            if (fitsOneLine(shown, font, width))
-                return shown;
-        }
-        return QString();
+        const auto shown = [&](int room) { return metrics.elidedText(text, mode, room); };
+        const int room = largestCap(width, [&](int r) { return r > 0 && fitsOneLine(shown(r), font, width); });
+        return room > 0 ? shown(room) : QString();
     }
 
     // The narrowest width at which the text is laid out on one line.
