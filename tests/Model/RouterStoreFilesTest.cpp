@@ -163,6 +163,7 @@ TEST_F(RouterStoreFilesTest, ASupportFolderThatCannotBeMadeIsReportedAndOneThatW
     fs::remove(home / "Library");
     auto& again = fakeStore();
     ASSERT_TRUE(again.failedWrites().empty());
+    Log::flush(); // a log line still on its way could land in the folder as it goes
     fs::remove_all(appSupport());
     again.addDevice();
     EXPECT_TRUE(again.failedWrites().empty());
@@ -247,12 +248,10 @@ TEST_F(RouterStoreFilesTest, AStateFileLinkThatLeadsNowhereIsToldAtStartAndWhatA
             const std::string name = file.link.filename().string();
             SCOPED_TRACE(name + ", " + c.name);
             const fs::path target = c.folder / name;
-            store.reset();
+            withoutStoreOrFiles();
             fs::remove_all(synced);
-            fs::remove_all(appSupport());
             fs::create_directories(synced);
             ASSERT_TRUE(FileContents::write(synced / "plain", "a file"));
-            fs::create_directories(appSupport());
             fs::create_symlink(target, file.link);
 
             auto& s = fakeStore();
@@ -302,10 +301,8 @@ TEST_F(RouterStoreFilesTest, ADeviceChangeMadeWhileTheConfigLinkLedNowhereReache
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        store.reset();
+        withoutStoreOrFiles();
         fs::remove_all(target.parent_path());
-        fs::remove_all(appSupport());
-        fs::create_directories(appSupport());
         fs::create_symlink(target, configPath());
         auto& s = fakeStore();
         if (c.appearsFirst) {

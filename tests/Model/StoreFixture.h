@@ -114,6 +114,16 @@ protected:
 
     std::filesystem::path appSupport() const { return AppPaths::appSupport(home); }
 
+    // No store, and an empty support folder for the next one. The log's last lines are written
+    // first: one arriving while the folder is emptied would leave it not empty.
+    void withoutStoreOrFiles()
+    {
+        store.reset();
+        Log::flush();
+        std::filesystem::remove_all(appSupport());
+        std::filesystem::create_directories(appSupport());
+    }
+
     void writeAppSupportFile(const std::string& name, const std::string& text)
     {
         std::filesystem::create_directories(appSupport());
