@@ -1,5 +1,6 @@
 #include "App/SingleInstance.h"
 
+#include "App/InstanceSocketPlace.h"
 #include "Audio/Log.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ QString SingleInstance::lockPath() const
 }
 QString SingleInstance::socketPath() const
 {
-    return QDir(folder_).filePath(key_ + ".socket");
+    return InstanceSocketPlace::of(key_, folder_).path;
 }
 
 bool SingleInstance::acquire()
@@ -45,7 +46,7 @@ bool SingleInstance::acquire()
     }
     if (lock_->error() == QLockFile::LockFailedError) {
         lock_.reset();
-        askToRaise(socketPath());
+        askToRaise();
         return false;
     }
     Log::write("single instance: no lock in " + folder_.toStdString() + ", going on without one");
@@ -53,14 +54,31 @@ bool SingleInstance::acquire()
     return true;
 }
 
+std::optional<InstanceSocketPlace> SingleInstance::usablePlace(bool make, const char* otherwise) const
+{
+    InstanceSocketPlace place = InstanceSocketPlace::of(key_, folder_);
+    if (place.privateFolder.isEmpty())
+        return place;
+    const QString problem = make ? InstanceSocketPlace::makePrivate(place.privateFolder, ::geteuid())
+                                 : InstanceSocketPlace::problem(place.privateFolder, ::geteuid());
+    if (problem.isEmpty())
+        return place;
+    Log::write("single instance: " + problem.toStdString() + ", " + otherwise);
+    return std::nullopt;
+}
+
 void SingleInstance::listen()
 {
+    const auto place = usablePlace(true, "not listening");
+    if (!place)
+        return;
+    listenFolder_ = place->privateFolder;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so a socket file left there belongs to a copy that is gone.
-    QLocalServer::removeServer(socketPath());
-    if (!server_->listen(socketPath())) {
-        Log::write("single instance: cannot listen on " + socketPath().toStdString());
+    QLocalServer::removeServer(place->path);
+    if (!server_->listen(place->path)) {
+        Log::write("single instance: cannot listen on " + place->path.toStdString());
         return;
     }
     connect(server_, &QLocalServer::newConnection, this, [this] {
@@ -72,11 +90,14 @@ void SingleInstance::listen()
     });
 }
 
-void SingleInstance::askToRaise(const QString& socketPath)
+void SingleInstance::askToRaise() const
 {
+    const auto place = usablePlace(false, "not asking the running copy");
+    if (!place)
+        return;
     // Connecting is the whole request; the first copy may still be starting, then it stays as is.
     QLocalSocket socket;
-    socket.connectToServer(socketPath);
+    socket.connectToServer(place->path);
     if (socket.waitForConnected(answerWaitMs))
         socket.waitForDisconnected(answerWaitMs);
 }
@@ -88,6 +109,10 @@ void SingleInstance::release()
         delete server_;
         server_ = nullptr;
     }
+    // Gone when empty, as the socket went with the server.
+    if (!listenFolder_.isEmpty())
+        QDir().rmdir(listenFolder_);
+    listenFolder_.clear();
     if (lock_)
         lock_->unlock();
     lock_.reset();

@@ -1,14 +1,17 @@
 // One copy of the program per user. The first copy holds a lock file and listens on a local socket,
-// both named from the bundle identifier in the user's runtime folder; a later copy finds the lock
-// taken, asks the first copy through the socket to bring its window forward, and ends. The check
-// runs before the store exists: a store sweeps the program's devices, which would tear down the
-// running copy's.
+// both named from the bundle identifier in the user's runtime folder (the socket in a short private
+// folder when that folder's path leaves it no room); a later copy finds the lock taken, asks the
+// first copy through the socket to bring its window forward, and ends. The check runs before the
+// store exists: a store sweeps the program's devices, which would tear down the running copy's.
 #pragma once
+
+#include "App/InstanceSocketPlace.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLockFile;
@@ -34,11 +37,16 @@ signals:
     void raiseRequested();
 
 private:
+    // Where the socket is, when its folder may hold it (a short folder is made first when `make`);
+    // none, and a line in the log ending in `otherwise`, when it may not.
+    std::optional<InstanceSocketPlace> usablePlace(bool make, const char* otherwise) const;
     void listen();
-    static void askToRaise(const QString& socketPath);
+    void askToRaise() const;
 
     QString key_;
     QString folder_;
+    // The short folder this copy listens in, taken away again with the socket.
+    QString listenFolder_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
 };

@@ -3,6 +3,7 @@
 // the recording workspace, so that it can be started twice, signalled and watched from a test.
 #pragma once
 
+#include "support/LongPath.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
@@ -27,18 +28,28 @@ extern char** environ;
 // The folders one user's copies of the program share.
 class AppHome {
 public:
-    AppHome()
+    enum class RuntimeFolder {
+        Beside, // beside the home
+        Deep, // a hundred bytes deeper, too deep for the socket's name to fit beside the lock
+    };
+
+    explicit AppHome(RuntimeFolder runtime = RuntimeFolder::Beside)
+        : runtime_(runtime == RuntimeFolder::Beside
+                ? root_.path() / "runtime"
+                : longPath(root_.path() / "runtime", (root_.path() / "runtime").string().size() + 100))
     {
-        for (const char* sub : { "home", "config", "runtime", "tmp" })
+        for (const char* sub : { "home", "config", "tmp" })
             std::filesystem::create_directories(root_.path() / sub);
+        std::filesystem::create_directories(runtime_);
         // The runtime folder of a user is private to that user.
-        ::chmod((root_.path() / "runtime").c_str(), 0700);
+        ::chmod(runtime_.c_str(), 0700);
     }
 
     // The copies started from now on show on the X display of the test's environment.
     void useXDisplay() { platform_ = "xcb"; }
 
     std::filesystem::path folder(const std::string& sub) const { return root_.path() / sub; }
+    const std::filesystem::path& runtime() const { return runtime_; }
     std::filesystem::path appSupport() const
     {
         return folder("home") / "Library/Application Support/Tavrine";
@@ -63,7 +74,7 @@ public:
         }
         vars["HOME"] = folder("home").string();
         vars["XDG_CONFIG_HOME"] = folder("config").string();
-        vars["XDG_RUNTIME_DIR"] = folder("runtime").string();
+        vars["XDG_RUNTIME_DIR"] = runtime_.string();
         vars["TMPDIR"] = folder("tmp").string();
         vars["QT_QPA_PLATFORM"] = platform_;
         vars["TAVRINE_RECORDING_WORKSPACE"] = "1";
@@ -80,6 +91,7 @@ public:
 
 private:
     TempFolder root_ { "app-home" };
+    std::filesystem::path runtime_;
     std::string platform_ = "offscreen";
 };
 

@@ -2,7 +2,11 @@
 // like its quit command, with every engine stopped, the devices' file intact and a write that
 // failed made at the end.
 #include "AppProcess.h"
+#include "support/FileModes.h"
 #include "support/FileSizeLimit.h"
+
+#include "App/InstanceSocketPlace.h"
+#include "Platform/Sim/SimulatedMachine.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,25 +32,41 @@ size_t count(const std::string& text, const std::string& part)
 
 TEST(SingleInstanceProcess, SecondCopyEndsAtOnceAndTheFirstRunsOnUntilSigterm)
 {
-    AppHome home;
-    AppProcess first(home);
-    ASSERT_TRUE(first.started());
-    ASSERT_TRUE(waitForLog(home, "mixer start", 20s)) << home.log();
-    const std::string config = home.config();
-    ASSERT_FALSE(nlohmann::json::parse(config, nullptr, false).is_discarded());
+    for (const auto runtime : { AppHome::RuntimeFolder::Beside, AppHome::RuntimeFolder::Deep }) {
+        SCOPED_TRACE(runtime == AppHome::RuntimeFolder::Deep ? "deep runtime folder" : "runtime folder");
+        AppHome home(runtime);
+        const QString runtimeFolder = QString::fromStdString(home.runtime().string());
+        const QString shortFolder
+            = InstanceSocketPlace::of(SimulatedMachine::ownBundleID, runtimeFolder).privateFolder;
+        AppProcess first(home);
+        ASSERT_TRUE(first.started());
+        ASSERT_TRUE(waitForLog(home, "mixer start", 20s)) << home.log();
+        const std::string config = home.config();
+        ASSERT_FALSE(nlohmann::json::parse(config, nullptr, false).is_discarded());
+        // The first copy listens, in a private folder of its own when the runtime folder is too deep.
+        EXPECT_EQ(count(home.log(), "single instance:"), 0u) << home.log();
+        if (runtime == AppHome::RuntimeFolder::Deep) {
+            ASSERT_FALSE(shortFolder.isEmpty());
+            EXPECT_EQ(fileMode(shortFolder.toStdString()), 0700u);
+        }
 
-    AppProcess second(home);
-    EXPECT_EQ(second.waitExit(10s), std::optional<int>(0));
-    EXPECT_FALSE(first.waitExit(500ms)) << "the first copy must keep running";
-    // The second copy made no store: no second start, nothing swept, the file as it was.
-    EXPECT_EQ(count(home.log(), "store.start()"), 1u) << home.log();
-    EXPECT_EQ(count(home.log(), "swept"), 0u) << home.log();
-    EXPECT_EQ(home.config(), config);
+        AppProcess second(home);
+        EXPECT_EQ(second.waitExit(10s), std::optional<int>(0));
+        EXPECT_FALSE(first.waitExit(500ms)) << "the first copy must keep running";
+        // The second copy made no store: no second start, nothing swept, the file as it was.
+        EXPECT_EQ(count(home.log(), "store.start()"), 1u) << home.log();
+        EXPECT_EQ(count(home.log(), "swept"), 0u) << home.log();
+        EXPECT_EQ(count(home.log(), "single instance:"), 0u) << home.log();
+        EXPECT_EQ(home.config(), config);
 
-    first.signal(SIGTERM);
-    EXPECT_EQ(first.waitExit(5s), std::optional<int>(0));
-    EXPECT_TRUE(waitForLog(home, "shutdown: stopped 1 engines", 2s)) << home.log();
-    EXPECT_EQ(home.config(), config);
+        first.signal(SIGTERM);
+        EXPECT_EQ(first.waitExit(5s), std::optional<int>(0));
+        EXPECT_TRUE(waitForLog(home, "shutdown: stopped 1 engines", 2s)) << home.log();
+        EXPECT_EQ(home.config(), config);
+        // Nothing of the lock and the socket is left.
+        EXPECT_TRUE(std::filesystem::is_empty(home.runtime()));
+        EXPECT_TRUE(shortFolder.isEmpty() || !std::filesystem::exists(shortFolder.toStdString()));
+    }
 }
 
 TEST(SingleInstanceProcess, SigintQuitsLikeTheQuitCommandAndTheNextStartRunsAgain)

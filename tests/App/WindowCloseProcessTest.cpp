@@ -1,5 +1,6 @@
 // The built program on an X server, as its start sets it up: closing its window does not end it
-// (the devices keep running), and a second start shows the window again.
+// (the devices keep running), and a second start shows the window again, also from a runtime
+// folder too deep for the socket's name to fit beside the lock.
 #include "AppProcess.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ TEST(WindowCloseProcess, ClosingTheWindowLeavesTheProgramRunningAndASecondStartS
         GTEST_SKIP() << "needs an X server (the X11 tests run it on one)";
     XDisplay x;
     ASSERT_TRUE(x.open());
-    AppHome home;
+    AppHome home(AppHome::RuntimeFolder::Deep);
     home.useXDisplay();
     AppProcess app(home);
     ASSERT_TRUE(waitForLog(home, "store.start()", 20s)) << home.log();
