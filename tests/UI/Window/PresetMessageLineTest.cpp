@@ -241,7 +241,9 @@ TEST_F(PresetMessageLineTest, ARetryThatSavesTheScenesLeavesAnotherMessageItsTim
 
 // At every width the sidebar may have, the line is as tall as the lines it draws, and a failure
 // that fits one line with its name shortened to a third of it stays on that line. Two lines are
-// the most it takes: at the narrowest sidebar the longest cause gives way at their end.
+// the most it takes: at 240 the longest cause would need three beside a name a third of a line
+// wide, so the name gives up more and the cause stays whole on two; at the narrowest sidebar the
+// longest cause gives way at their end.
 TEST_F(PresetMessageLineTest, AtEverySidebarWidthTheLineIsAsTallAsItsLines)
 {
     const QString longName = QStringLiteral("开头") + QString(300, u'长') + QStringLiteral("结尾");
@@ -256,6 +258,7 @@ TEST_F(PresetMessageLineTest, AtEverySidebarWidthTheLineIsAsTallAsItsLines)
     const Case cases[] = {
         { 200, "A", false, 2, Shown::whole },
         { 200, longName, false, 2, Shown::nameShortened },
+        { 240, longName, true, 2, Shown::nameShortened },
         { 300, longName, false, 1, Shown::nameShortened },
         { 420, longName, false, 1, Shown::nameShortened },
         { 200, longName, true, 2, Shown::cut },
