@@ -110,7 +110,14 @@ void RouterStore::setRecordingMessage(std::optional<Message> message)
 void RouterStore::setPresetMessage(std::optional<Message> message)
 {
     presetMessageNotSaved_ = false;
-    publish(presetMessage_, std::move(message), &RouterStore::presetMessageChanged);
+    if (!message) {
+        publish(presetMessage_, std::optional<Message>(), &RouterStore::presetMessageChanged);
+        return;
+    }
+    // Each outcome is news, also one equal to the message still showing: it is told again, so
+    // that it shows for its whole time from now.
+    presetMessage_ = std::move(message);
+    emit presetMessageChanged();
 }
 
 void RouterStore::setStatus(const Uuid& id, DeviceStatus status)

@@ -1,7 +1,7 @@
 // The single store of the application: the virtual devices and scenes with their files, the
 // machine's devices and processes, one audio engine per applied device, and every value the views
 // show. Main thread only. Each published value has a change signal that fires only when the value
-// really changed.
+// really changed; a scene outcome also when it repeats the one before.
 //
 // The class is spread over several files by concept: RouterStore.cpp (state, start-up, files,
 // shut-down), RouterStoreApply.cpp (engines and meters), RouterStoreHealing.cpp (environment

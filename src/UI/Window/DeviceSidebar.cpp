@@ -15,12 +15,16 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
+
+constexpr int rowSpacing = 4;
 
 // The footer's borderless button, with a light plate under the pointer.
 class NewDeviceButton : public SymbolButton {
@@ -57,6 +61,39 @@ protected:
     }
 };
 
+// The list of rows. When its room changes (a message under the header comes or goes, the window
+// is resized) a selected row that was in sight stays wholly in sight; a list scrolled away from
+// it stays where it is.
+class DeviceList : public QScrollArea {
+public:
+    // `margin`: room kept above and below the row brought into sight.
+    DeviceList(std::function<QWidget*()> selectedRow, int margin, QWidget* parent)
+        : QScrollArea(parent)
+        , selectedRow_(std::move(selectedRow))
+        , margin_(margin)
+    {
+    }
+
+protected:
+    // Called for the list's resizes and for its viewport's, before the scroll range follows them.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget* row = selectedRow_();
+        const int top = verticalScrollBar()->value();
+        const bool inSight
+            = row && row->isVisible() && row->y() < top + shownHeight_ && row->y() + row->height() > top;
+        QScrollArea::resizeEvent(event);
+        shownHeight_ = viewport()->height();
+        if (inSight)
+            ensureWidgetVisible(row, 0, margin_);
+    }
+
+private:
+    std::function<QWidget*()> selectedRow_;
+    int margin_;
+    int shownHeight_ = 0; // of the viewport, as last laid out
+};
+
 }
 
 DeviceSidebar::DeviceSidebar(RouterStore& store, QWidget* parent)
@@ -64,7 +101,12 @@ DeviceSidebar::DeviceSidebar(RouterStore& store, QWidget* parent)
     , store_(store)
     , presetMenu_(new PresetMenu(store, this))
     , presetMessage_(new PresetMessageLine(store, this))
-    , list_(new QScrollArea(this))
+    , list_(new DeviceList(
+          [this]() -> QWidget* {
+              const auto id = store_.selectedID();
+              return id ? row(*id) : nullptr;
+          },
+          rowSpacing, this))
     , newDevice_(new NewDeviceButton(this))
 {
     auto* header = new QHBoxLayout;
@@ -79,7 +121,7 @@ DeviceSidebar::DeviceSidebar(RouterStore& store, QWidget* parent)
     auto* content = new QWidget;
     rowStack_ = new QVBoxLayout(content);
     rowStack_->setContentsMargins(8, 0, 8, 0);
-    rowStack_->setSpacing(4);
+    rowStack_->setSpacing(rowSpacing);
     rowStack_->addStretch(1);
     list_->setWidget(content);
     list_->setWidgetResizable(true);

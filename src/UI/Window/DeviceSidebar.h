@@ -2,7 +2,8 @@
 // tells how the last scene operation went, one row per virtual device in
 // the store's order, and a footer button that makes a new device. Rows keep their widgets while
 // their device stays; only added and removed devices build or drop rows. Whatever selects another
-// device scrolls its row into sight.
+// device scrolls its row into sight, and a selected row in sight stays wholly in sight when the
+// list's room changes.
 #pragma once
 
 #include "Platform/Uuid.h"

@@ -1,9 +1,9 @@
 // The outcome of the last scene operation (saved, switched, exported, imported, or why it failed),
 // as a short line under the sidebar's header, next to the scenes menu that set it off. It shows for
-// a few seconds or until clicked, and then clears the store's message, so the same outcome shows
-// again the next time. It takes as few lines as the sentence allows, and never more than two, so
-// the list below keeps its room: a long scene or file name is shortened in its middle, never the
-// outcome or its cause.
+// a few seconds from the last outcome told (the same one told again starts them anew) or until
+// clicked, and then clears the store's message, so the same outcome shows again the next time. It
+// takes as few lines as the sentence allows, and never more than two, so the list below keeps its
+// room: a long scene or file name is shortened in its middle, never the outcome or its cause.
 #pragma once
 
 #include "Model/StoreClock.h"

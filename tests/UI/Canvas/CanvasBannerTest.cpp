@@ -64,6 +64,15 @@ protected:
         settle();
     }
 
+    // The window shown 700 wide, where the strip's sentences wrap; the canvas it shows.
+    static CanvasView* shownNarrow(ContentView& window)
+    {
+        window.resize(700, 700);
+        window.show();
+        settle();
+        return qobject_cast<CanvasView*>(window.editor());
+    }
+
     std::vector<std::string> openedURLs() const { return desktop->openedURLs(); }
 
     // A started store, every permission granted, on the state files that `lay` leaves in the
@@ -286,6 +295,36 @@ TEST_F(CanvasBannerTest, AStateFileThatCannotBeReadIsNamedWithItsCause)
     saveCanvasPart(banner(), "banner-unreadable-causes");
 }
 
+// The strip joins a sentence per file into one message, and the names of each sentence keep their
+// places in it: drawn, at the canvas's width and in a narrow window, the strip reads what it says.
+TEST_F(CanvasBannerTest, EverySentenceOfTheStripIsDrawnWithItsOwnNames)
+{
+    startOn([&] {
+        std::filesystem::create_directory(appSupport() / "config.json");
+        writeAppSupportFile("scenes.json", "not json");
+    });
+    ASSERT_EQ(store->setAsideFiles().size(), 1u);
+    const QString copy = QString::fromStdString(store->setAsideFiles().begin()->second.filename().string());
+    const QString detail = banner().unsavedStrip()->detail();
+    ASSERT_TRUE(
+        detail.startsWith("config.json 读不出来（") && detail.contains("\nscenes.json 读不出来，已另存为 "))
+        << detail.toStdString();
+    ContentView window(*store);
+    auto* shown = shownNarrow(window);
+    ASSERT_NE(shown, nullptr);
+    for (BannerStrip* strip : { banner().unsavedStrip(), shown->banner()->unsavedStrip() }) {
+        const QStringList lines = DrawnText::linesOf(*strip->detailLabel());
+        EXPECT_EQ(lines.join(QString()).remove(u' '), QString(detail).remove(u'\n').remove(u' '));
+        // The second sentence starts a line, and the copy's name is not broken over two.
+        const auto drawn = [&](auto holds) { return std::ranges::any_of(lines, holds); };
+        EXPECT_TRUE(drawn([](const QString& line) { return line.startsWith("scenes.json 读不出来"); }))
+            << lines.join(" / ").toStdString();
+        EXPECT_TRUE(drawn([&](const QString& line) { return line.contains(copy); }))
+            << lines.join(" / ").toStdString();
+    }
+    saveShot(window, "banner-two-sentences-narrow-window");
+}
+
 // A write of "config.json" or "scenes.json" that fails (a full disk; here a file-size limit) shows
 // the same strip, naming the cause, until a write of that file succeeds again.
 TEST_F(CanvasBannerTest, AFailedWriteShowsTheStripWithItsCauseUntilAWriteSucceeds)
@@ -322,10 +361,7 @@ TEST_F(CanvasBannerTest, InANarrowWindowTheStripsSentenceWrapsWhole)
         store->rename(store->configs().front().id, "Renamed");
     }
     ContentView window(*store);
-    window.resize(700, 700);
-    window.show();
-    settle();
-    auto* shown = qobject_cast<CanvasView*>(window.editor());
+    auto* shown = shownNarrow(window);
     ASSERT_NE(shown, nullptr);
     BannerStrip* strip = shown->banner()->unsavedStrip();
     ASSERT_TRUE(strip->isVisible());

@@ -11,6 +11,7 @@
 #include "UI/Window/DeviceSidebar.h"
 #include "UI/Window/PresetMenu.h"
 #include "UI/Window/PresetMessageLine.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include "Model/FileContents.h"
@@ -452,4 +453,63 @@ TEST_F(DeviceSidebarTest, TheSelectedRowIsScrolledIntoView)
     ASSERT_EQ(s.configs().size(), 12u);
     ASSERT_EQ(s.selectedID(), s.configs().front().id);
     EXPECT_TRUE(inView(bar, *s.selectedID()));
+}
+
+// The list's room changes under a row that is in sight: a scene message under the header comes
+// and goes, the sidebar gets narrower (the message takes two lines) or lower. The selected row
+// stays wholly in sight; a list scrolled away from it stays where it is.
+TEST_F(DeviceSidebarTest, TheSelectedRowStaysInViewWhenTheListsRoomChanges)
+{
+    auto& s = started();
+    for (int i = 0; i < 11; ++i)
+        s.addDevice();
+    auto& bar = sidebarOf(s);
+    const Uuid last = s.configs().back().id;
+    ASSERT_EQ(s.selectedID(), last);
+    QScrollBar* scroll = bar.list()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    settle();
+    ASSERT_GT(scroll->maximum(), 0);
+    ASSERT_TRUE(inView(bar, last));
+
+    const QString longName = QStringLiteral("开头") + QString(300, u'长') + QStringLiteral("结尾");
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        { "a message appears", [&] { s.savePreset("晚间"); } },
+        { "the message goes", [&] { advance(PresetMessageLine::shownFor.count()); } },
+        { "a save that is not written is told on one line of a wide sidebar",
+            [&] {
+                bar.resize(420, bar.height());
+                FileSizeLimit full(1);
+                s.savePreset(longName.toStdString());
+            } },
+        { "the sidebar gets narrower, the message takes two lines", [&] { bar.resize(200, bar.height()); } },
+        { "the sidebar gets lower", [&] { bar.resize(bar.width(), 420); } },
+        { "the sidebar gets higher as the message goes",
+            [&] {
+                bar.resize(bar.width(), 620);
+                advance(PresetMessageLine::shownFor.count());
+            } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int room = bar.list()->viewport()->height();
+        step.run();
+        settle();
+        EXPECT_NE(bar.list()->viewport()->height(), room) << "the list's room stayed";
+        EXPECT_TRUE(inView(bar, last));
+    }
+    saveShot(bar, "sidebar-last-row-in-view");
+
+    // Scrolled to the top, away from the selected row: a message moves nothing.
+    scroll->setValue(0);
+    settle();
+    s.savePreset("晚间");
+    settle();
+    ASSERT_TRUE(bar.presetMessage()->isVisible());
+    EXPECT_EQ(scroll->value(), 0);
+    EXPECT_FALSE(inView(bar, last));
 }

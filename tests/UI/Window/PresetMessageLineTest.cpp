@@ -239,9 +239,60 @@ TEST_F(PresetMessageLineTest, ARetryThatSavesTheScenesLeavesAnotherMessageItsTim
     EXPECT_FALSE(line->isVisible());
 }
 
+// The same outcome again while it shows is news of its own: it shows for its whole time from
+// then on, not what was left of the first one's.
+TEST_F(PresetMessageLineTest, AnOutcomeRepeatedWhileItShowsKeepsItsWholeTime)
+{
+    const auto notScenes = outside.path() / "notes.json";
+    ASSERT_TRUE(FileContents::write(notScenes, "{ not scenes"));
+    struct Operation {
+        const char* what;
+        std::function<void(RouterStore&)> run;
+        QString told;
+    };
+    const Operation operations[] = {
+        { "save", [](RouterStore& s) { s.savePreset("A"); }, QStringLiteral("已保存「A」") },
+        { "apply", [](RouterStore& s) { s.applyPreset(s.presets().front()); },
+            QStringLiteral("已切换到「A」") },
+        { "export",
+            [this](RouterStore& s) {
+                panels->answerSave(outside.path() / "out.json");
+                s.exportPresets();
+            },
+            QStringLiteral("已导出到 out.json") },
+        { "import", [this](RouterStore&) { importFrom(sceneFile({ scene("A") })); },
+            QStringLiteral("已导入 1 个场景") },
+        { "failed import", [&](RouterStore&) { importFrom(notScenes); },
+            QStringLiteral("导入失败：文件格式不对") },
+    };
+    for (const Operation& op : operations) {
+        SCOPED_TRACE(op.what);
+        auto& s = sidebarWith({ scene("A") }, false);
+        PresetMessageLine* line = sidebar->presetMessage();
+        op.run(s);
+        settle();
+        ASSERT_EQ(line->text(), op.told);
+        advance(2.5);
+        op.run(s);
+        settle();
+
+        advance(PresetMessageLine::shownFor.count() - 0.5);
+        settle();
+        EXPECT_TRUE(line->isVisible());
+        EXPECT_EQ(line->text(), op.told);
+        EXPECT_TRUE(s.presetMessage());
+        advance(1);
+        settle();
+        EXPECT_FALSE(line->isVisible());
+        EXPECT_FALSE(s.presetMessage());
+    }
+}
+
 // At every width the sidebar may have, the line is as tall as the lines it draws, and a failure
 // that fits one line with its name shortened to a third of it stays on that line. Two lines are
-// the most it takes: at the narrowest sidebar the longest cause gives way at their end.
+// the most it takes: at 240 the longest cause would need three beside a name a third of a line
+// wide, so the name gives up more and the cause stays whole on two; at the narrowest sidebar the
+// longest cause gives way at their end.
 TEST_F(PresetMessageLineTest, AtEverySidebarWidthTheLineIsAsTallAsItsLines)
 {
     const QString longName = QStringLiteral("开头") + QString(300, u'长') + QStringLiteral("结尾");
@@ -256,6 +307,7 @@ TEST_F(PresetMessageLineTest, AtEverySidebarWidthTheLineIsAsTallAsItsLines)
     const Case cases[] = {
         { 200, "A", false, 2, Shown::whole },
         { 200, longName, false, 2, Shown::nameShortened },
+        { 240, longName, true, 2, Shown::nameShortened },
         { 300, longName, false, 1, Shown::nameShortened },
         { 420, longName, false, 1, Shown::nameShortened },
         { 200, longName, true, 2, Shown::cut },
