@@ -1,5 +1,5 @@
-// The built tavrine started as the application, in a home, settings folder, runtime folder and
-// temporary folder of its own, on the offscreen display (or the X display the test runs on), with
+// The built tavrine started as the application, in a home, settings folder, state folder (where
+// the simulated machine keeps its drivers), runtime folder and temporary folder of its own, on the offscreen display (or the X display the test runs on), with
 // the recording workspace, so that it can be started twice, signalled and watched from a test.
 #pragma once
 
@@ -29,7 +29,7 @@ class AppHome {
 public:
     AppHome()
     {
-        for (const char* sub : { "home", "config", "runtime", "tmp" })
+        for (const char* sub : { "home", "config", "state", "runtime", "tmp" })
             std::filesystem::create_directories(root_.path() / sub);
         // The runtime folder of a user is private to that user.
         ::chmod((root_.path() / "runtime").c_str(), 0700);
@@ -63,6 +63,7 @@ public:
         }
         vars["HOME"] = folder("home").string();
         vars["XDG_CONFIG_HOME"] = folder("config").string();
+        vars["XDG_STATE_HOME"] = folder("state").string();
         vars["XDG_RUNTIME_DIR"] = folder("runtime").string();
         vars["TMPDIR"] = folder("tmp").string();
         vars["QT_QPA_PLATFORM"] = platform_;
