@@ -1,6 +1,7 @@
 // The built tavrine started as the application, in a home, settings folder, state folder (where
-// the simulated machine keeps its drivers), runtime folder and temporary folder of its own, on the offscreen display (or the X display the test runs on), with
-// the recording workspace, so that it can be started twice, signalled and watched from a test.
+// the simulated machine keeps its drivers), runtime folder and temporary folder of its own, on the
+// offscreen display (or the X display the test runs on), with the recording workspace, so that it
+// can be started twice, signalled and watched from a test.
 #pragma once
 
 #include "support/TempFolder.h"

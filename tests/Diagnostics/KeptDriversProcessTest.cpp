@@ -95,6 +95,6 @@ INSTANTIATE_TEST_SUITE_P(Folders, KeptDriversProcessTest,
             { { "installed/BlackHole64ch.driver", "\x01\x02" }, { "installed/readme", "" },
                 { "pending/Other.driver", "\xff" } },
             noLoopbackNames, { "installed/BlackHole64ch.driver", "pending/Other.driver" }, "" },
-        KeptFolderCase { "AFileWhereTheFolderBelongs", "default", { { "", "not a folder" } }, defaultNames, {},
-            "simulated machine: cannot read " }),
+        KeptFolderCase { "AFileWhereTheFolderBelongs", "default", { { "", "not a folder" } }, defaultNames,
+            {}, "simulated machine: cannot read " }),
     [](const auto& info) { return std::string(info.param.name); });

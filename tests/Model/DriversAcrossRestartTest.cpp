@@ -31,7 +31,8 @@ const std::string uid16ch = "BlackHole16ch_UID";
 
 }
 
-class DriversAcrossRestartTest : public DriverInstallFixture, public ::testing::WithParamInterface<RestartCase> {
+class DriversAcrossRestartTest : public DriverInstallFixture,
+                                 public ::testing::WithParamInterface<RestartCase> {
 protected:
     void SetUp() override
     {

@@ -39,8 +39,8 @@ std::string quoted(const std::string& text)
 // What the program copied to `executable` prints, run with the variable as given.
 std::string lookUp(const fs::path& executable, const std::optional<std::string>& variable)
 {
-    const std::string command = (variable ? "env TAVRINE_RESOURCES=" + quoted(*variable)
-                                          : std::string("env -u TAVRINE_RESOURCES"))
+    const std::string command
+        = (variable ? "env TAVRINE_RESOURCES=" + quoted(*variable) : std::string("env -u TAVRINE_RESOURCES"))
         + " " + quoted(executable.string());
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -86,8 +86,11 @@ TEST_P(AppResourcesTest, VariableThenTheFolderBesideTheProgram)
     std::optional<std::string> variable = c.variable;
     if (variable == "@")
         variable = other.string();
-    const std::string expected
-        = c.found == "beside" ? beside.string() : c.found == "other" ? other.string() : "none";
+    std::string expected = "none";
+    if (c.found == "beside")
+        expected = beside.string();
+    if (c.found == "other")
+        expected = other.string();
     EXPECT_EQ(lookUp(program, variable), expected);
 }
 

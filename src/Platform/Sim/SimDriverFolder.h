@@ -40,7 +40,6 @@ public:
     void tell(const std::string& line) const;
 
 private:
-
     std::filesystem::path root_;
     Report report_;
 };

@@ -4,9 +4,11 @@
 
 #include <fstream>
 #include <functional>
+#include <future>
 
 #include "Platform/MachineRestart.h"
 #include "Platform/Sim/SimDriverFolder.h"
+#include "Platform/Sim/SimulatedPrivilegedRunner.h"
 #include "SimTestSupport.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
@@ -155,6 +157,33 @@ TEST(SimDriverFolder, RestartInTheSameRunCompletesAndKeepsThePendingInstallation
     EXPECT_TRUE(folder.entries(Kind::pending).empty());
 }
 
+// The runner installs from a thread of its own while the program goes on with the machine.
+TEST(SimDriverFolder, DriverInstalledByTheRunnersThreadIsKept)
+{
+    TempFolder root("machine");
+    StartedMachine run(root.path(), "no-loopback");
+    SimulatedMachine::install(run.machine);
+    const auto brew = root.path() / "brew";
+    writeEntry(brew, "#!/bin/sh\n");
+    fs::permissions(brew, fs::perms(0755));
+
+    SimulatedPrivilegedRunner runner(std::chrono::milliseconds(0));
+    std::promise<int> ended;
+    auto status = ended.get_future();
+    EXPECT_FALSE(runner.run("/usr/bin/osascript",
+        { "-e",
+            "do shell script \"" + brew.string()
+                + " install --cask blackhole-2ch\" with administrator privileges" },
+        [&ended](int code, std::string) { ended.set_value(code); }));
+    run.machine->addPendingDriverInstall(file16ch);
+    ASSERT_EQ(status.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(status.get(), 0);
+    EXPECT_TRUE(run.has("BlackHole2ch_UID"));
+    const SimDriverFolder folder(root.path());
+    EXPECT_EQ(folder.entries(Kind::installed), std::vector<std::string> { file2ch });
+    EXPECT_EQ(folder.entries(Kind::pending), std::vector<std::string> { file16ch });
+}
+
 // Whatever the folder holds, the machine starts; it takes what it knows and leaves the rest alone.
 TEST(SimDriverFolder, UnknownAndOddEntriesAreLeftAlone)
 {
@@ -172,7 +201,8 @@ TEST(SimDriverFolder, UnknownAndOddEntriesAreLeftAlone)
     EXPECT_TRUE(machine.has("BlackHole16ch_UID"));
     EXPECT_FALSE(machine.has("BlackHole2ch_UID"));
     EXPECT_EQ(machine.reported(), "");
-    for (const char* kept : { "installed/BlackHole64ch.driver", "installed/notes.txt", "pending/Other.driver" })
+    for (const char* kept :
+        { "installed/BlackHole64ch.driver", "installed/notes.txt", "pending/Other.driver" })
         EXPECT_TRUE(fs::exists(root.path() / kept)) << kept;
 
     // A driver bundle (a folder) of a known name counts as an entry too.
@@ -220,10 +250,11 @@ TEST_P(BrokenFolderTest, MachineStartsAndInstallsAndTellsWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, BrokenFolderTest,
-    ::testing::Values(
-        BrokenFolderCase { "AFileWhereTheFolderBelongs", [](const fs::path& root) { writeEntry(root, "x"); }, false,
-            { "simulated machine: cannot read ", "/machine/installed: Not a directory",
-                "simulated machine: BlackHole16ch.driver not kept in ", "BlackHole2ch.driver not kept in " } },
+    ::testing::Values(BrokenFolderCase { "AFileWhereTheFolderBelongs",
+                          [](const fs::path& root) { writeEntry(root, "x"); }, false,
+                          { "simulated machine: cannot read ", "/machine/installed: Not a directory",
+                              "simulated machine: BlackHole16ch.driver not kept in ",
+                              "BlackHole2ch.driver not kept in " } },
         BrokenFolderCase { "AFileWhereInstalledBelongs",
             [](const fs::path& root) {
                 writeEntry(root / "installed", "x");
