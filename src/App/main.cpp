@@ -6,6 +6,7 @@
 
 #include "App/CommandLine.h"
 #include "App/TavrineApp.h"
+#include "Audio/Log.h"
 #include "Diagnostics/DebugAgg.h"
 #include "Diagnostics/DebugGain.h"
 #include "Diagnostics/DebugList.h"
@@ -20,7 +21,8 @@ int main(int argc, char** argv)
 {
     // The hardware comes first: every mode reads it.
     try {
-        SimulatedMachine::installFromEnvironment();
+        SimulatedMachine::installFromEnvironment(
+            SimClockMode::realTime, [](const std::string& line) { Log::write(line); });
     } catch (const SimProfileError& e) {
         std::fprintf(stderr, "tavrine: %s\n", e.what());
         return 1;

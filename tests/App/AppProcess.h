@@ -1,6 +1,7 @@
-// The built tavrine started as the application, in a home, settings folder, runtime folder and
-// temporary folder of its own, on the offscreen display (or the X display the test runs on), with
-// the recording workspace, so that it can be started twice, signalled and watched from a test.
+// The built tavrine started as the application, in a home, settings folder, state folder (where
+// the simulated machine keeps its drivers), runtime folder and temporary folder of its own, on the
+// offscreen display (or the X display the test runs on), with the recording workspace, so that it
+// can be started twice, signalled and watched from a test.
 #pragma once
 
 #include "support/LongPath.h"
@@ -38,7 +39,7 @@ public:
                 ? root_.path() / "runtime"
                 : longPath(root_.path() / "runtime", (root_.path() / "runtime").string().size() + 100))
     {
-        for (const char* sub : { "home", "config", "tmp" })
+        for (const char* sub : { "home", "config", "state", "tmp" })
             std::filesystem::create_directories(root_.path() / sub);
         std::filesystem::create_directories(runtime_);
         // The runtime folder of a user is private to that user.
@@ -74,6 +75,7 @@ public:
         }
         vars["HOME"] = folder("home").string();
         vars["XDG_CONFIG_HOME"] = folder("config").string();
+        vars["XDG_STATE_HOME"] = folder("state").string();
         vars["XDG_RUNTIME_DIR"] = runtime_.string();
         vars["TMPDIR"] = folder("tmp").string();
         vars["QT_QPA_PLATFORM"] = platform_;

@@ -2,8 +2,12 @@
 // printed to standard output and its exit status.
 #pragma once
 
+#include "support/TempFolder.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -21,10 +25,17 @@ inline std::string shellQuoted(const std::string& s)
     return q + "'";
 }
 
-inline TavrineRun runTavrine(const std::vector<std::string>& args, const std::string& sim = "default")
+// The machine keeps its drivers in `stateHome` (XDG_STATE_HOME); without one, each run's machine
+// starts from a state folder of its own, so that runs never share installed drivers.
+inline TavrineRun runTavrine(const std::vector<std::string>& args, const std::string& sim = "default",
+    const std::optional<std::filesystem::path>& stateHome = std::nullopt)
 {
-    std::string command
-        = "TAVRINE_SIM=" + shellQuoted(sim) + " " + shellQuoted(TAVRINE_BINARY_DIR "/src/tavrine");
+    std::optional<TempFolder> ownState;
+    if (!stateHome)
+        ownState.emplace("state");
+    std::string command = "TAVRINE_SIM=" + shellQuoted(sim)
+        + " XDG_STATE_HOME=" + shellQuoted((stateHome ? *stateHome : ownState->path()).string()) + " "
+        + shellQuoted(TAVRINE_BINARY_DIR "/src/tavrine");
     for (const auto& a : args)
         command += " " + shellQuoted(a);
     command += " 2>/dev/null";

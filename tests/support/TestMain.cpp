@@ -1,4 +1,4 @@
-// Every test binary starts in a private HOME, XDG_CONFIG_HOME and TMPDIR so that nothing a test
+// Every test binary starts in a private HOME, XDG_CONFIG_HOME, XDG_STATE_HOME and TMPDIR so that nothing a test
 // does can reach the real user's files, and in a time zone fourteen hours east of UTC, so that a
 // local time taken where UTC is meant shows (a POSIX zone: it needs no time-zone database).
 #include <gtest/gtest.h>
@@ -25,10 +25,11 @@ int main(int argc, char** argv)
     std::string pattern = (fs::temp_directory_path() / "tavrine-test-XXXXXX").string();
     if (char* dir = mkdtemp(pattern.data())) {
         root = dir;
-        for (const char* sub : {"home", "config", "tmp"})
+        for (const char* sub : {"home", "config", "state", "tmp"})
             fs::create_directories(root / sub);
         setenv("HOME", (root / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (root / "state").c_str(), 1);
         setenv("TMPDIR", (root / "tmp").c_str(), 1);
     }
     ::testing::InitGoogleTest(&argc, argv);

@@ -67,9 +67,16 @@ void SimulatedMachine::install(std::shared_ptr<SimulatedMachine> machine)
     installHardware(std::move(machine));
 }
 
-std::shared_ptr<SimulatedMachine> SimulatedMachine::installFromEnvironment()
+std::shared_ptr<SimulatedMachine> SimulatedMachine::installFromEnvironment(
+    SimClockMode mode, SimDriverFolder::Report report)
 {
-    auto machine = std::make_shared<SimulatedMachine>(SimProfile::fromEnvironment(), SimClockMode::realTime);
+    auto machine = std::make_shared<SimulatedMachine>(SimProfile::fromEnvironment(), mode);
+    // The drivers are in the machine before anyone sees it.
+    if (auto folder = SimDriverFolder::locationFromEnvironment())
+        machine->keepDriversIn(std::make_shared<SimDriverFolder>(*folder, std::move(report)));
+    else
+        SimDriverFolder(std::filesystem::path(), std::move(report))
+            .tell("no home folder, so the drivers installed last only this run");
     install(machine);
     return machine;
 }

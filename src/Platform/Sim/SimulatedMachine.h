@@ -38,6 +38,7 @@
 #include "Platform/Sim/SimCycleWriters.h"
 #include "Platform/Sim/SimDevice.h"
 #include "Platform/Sim/SimDeviceTable.h"
+#include "Platform/Sim/SimDriverFolder.h"
 #include "Platform/Sim/SimListeners.h"
 #include "Platform/Sim/SimProcess.h"
 #include "Platform/Sim/SimProfile.h"
@@ -75,8 +76,11 @@ public:
 
     // Installs this machine as the hardware layer, running applications and process launcher.
     static void install(std::shared_ptr<SimulatedMachine> machine);
-    // Builds a real-time machine from TAVRINE_SIM and installs it; throws SimProfileError.
-    static std::shared_ptr<SimulatedMachine> installFromEnvironment();
+    // Builds the machine TAVRINE_SIM names and installs it, keeping its drivers in the user's
+    // driver folder (SimDriverFolder::locationFromEnvironment), which `report` hears about when it
+    // cannot be read or written; throws SimProfileError.
+    static std::shared_ptr<SimulatedMachine> installFromEnvironment(
+        SimClockMode mode = SimClockMode::realTime, SimDriverFolder::Report report = {});
 
     // --- Clock ---
     SimClockMode mode() const { return mode_; }
@@ -134,6 +138,11 @@ public:
     std::vector<std::string> pendingDriverInstalls() const;
     // The machine restarts: every pending driver is installed. Returns how many were pending.
     size_t completePendingDriverInstalls();
+    // From now on the drivers installed in this machine, and the installations pending, are kept
+    // in the folder; what it holds already is put into the machine at once: the drivers installed
+    // earlier are there, and the pending installations complete (this is the restart they waited
+    // for). Unknown names in it are left alone.
+    void keepDriversIn(std::shared_ptr<const SimDriverFolder> folder);
 
     // --- HardwareLayer ---
     bool hasProperty(ObjectID object, const PropertyAddress& address) override;
@@ -207,6 +216,13 @@ private:
     void chooseDefaultOutputLocked(Changes& changes);
     bool failureLocked(SimFailure::Operation op, ObjectID object, FourCharCode selector, OSStatus* status);
     void fire(const Changes& changes) { listeners_.notify(changes); }
+    // Installs a driver and records it in the driver folder, when there is one; `kept` tells
+    // whether the folder holds it afterwards (true without a folder). False for unknown names.
+    bool installAndKeep(const std::string& driverName, bool* kept = nullptr);
+    // Installs the drivers whose installation waited for a restart, and takes them off the
+    // folder's pending ones.
+    void completeInstalls(const std::vector<std::string>& drivers);
+    std::shared_ptr<const SimDriverFolder> driverFolder() const;
 
     // Properties (lock held).
     // A text property leaves its text in `text` (when given) and an 8-byte placeholder in `out`.
@@ -273,6 +289,7 @@ private:
     std::vector<std::unique_ptr<SimTap>> taps_;
     std::vector<SimFailure> failures_;
     std::vector<std::string> pendingDrivers_; // driver file names, in order
+    std::shared_ptr<const SimDriverFolder> driverFolder_; // none: nothing outlives the machine
     SimCycleSlots ownOut_; // stereo: what the program's callbacks wrote, per cycle
     std::vector<std::shared_ptr<DeviceRunner>> runners_;
     std::vector<std::shared_ptr<DeviceRunner>> finished_; // stopped from their own thread; joined later
