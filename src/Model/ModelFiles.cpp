@@ -16,13 +16,13 @@ namespace {
         using Status = typename Loaded<Item>::Status;
         auto contents = FileContents::read(file);
         if (contents.status == FileContents::Status::missing)
-            return { Status::missing, {}, contents.error };
+            return { Status::missing, {}, contents.error, {} };
         if (contents.status == FileContents::Status::unreadable)
-            return { Status::unreadable, {}, contents.error };
+            return { Status::unreadable, {}, contents.error, {} };
         auto items = decode(contents.bytes);
         if (!items)
-            return { Status::undecodable, {} };
-        return { Status::ok, std::move(*items) };
+            return { Status::undecodable, {}, 0, std::move(contents.bytes) };
+        return { Status::ok, std::move(*items), 0, std::move(contents.bytes) };
     }
 
 }
@@ -37,18 +37,14 @@ Loaded<Preset> loadPresets(const std::filesystem::path& file)
     return load<Preset>(file, ModelJson::decodePresets);
 }
 
-namespace {
-
-    bool save(const std::filesystem::path& file, const std::optional<std::string>& text, int* error)
-    {
-        if (!text) {
-            if (error)
-                *error = EDOM;
-            return false;
-        }
-        return AtomicFile::write(file, *text, error, AtomicFile::Link::writeThrough);
+bool save(const std::filesystem::path& file, const std::optional<std::string>& text, int* error)
+{
+    if (!text) {
+        if (error)
+            *error = EDOM;
+        return false;
     }
-
+    return AtomicFile::write(file, *text, error, AtomicFile::Link::writeThrough);
 }
 
 bool saveConfigs(

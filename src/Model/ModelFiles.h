@@ -5,6 +5,8 @@
 #include "Model/VirtualDeviceConfig.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace ModelFiles {
@@ -25,6 +27,7 @@ template <typename Item> struct Loaded {
     Status status = Status::missing;
     std::vector<Item> items; // only when ok; a file is never half-read
     int error = 0; // why a missing or unreadable file was not read (an errno), else 0
+    std::string bytes; // the file as read (ok or undecodable)
 
     bool ok() const { return status == Status::ok; }
 };
@@ -38,6 +41,9 @@ Loaded<Preset> loadPresets(const std::filesystem::path& file);
 bool saveConfigs(
     const std::filesystem::path& file, const std::vector<VirtualDeviceConfig>& configs, int* error = nullptr);
 bool savePresets(const std::filesystem::path& file, const std::vector<Preset>& presets, int* error = nullptr);
+// Writes text the model was encoded to as those do; none (a model that could not be encoded) is
+// EDOM.
+bool save(const std::filesystem::path& file, const std::optional<std::string>& text, int* error = nullptr);
 // The scene list in a file the user chose; the same format as savePresets.
 bool exportPresets(
     const std::filesystem::path& file, const std::vector<Preset>& presets, int* error = nullptr);

@@ -19,6 +19,7 @@
 #include "Model/ReferenceDate.h"
 #include "Model/SourceOption.h"
 #include "Model/StoreClock.h"
+#include "Model/UnreadableFile.h"
 #include "Model/VirtualDeviceConfig.h"
 #include "Platform/HardwareLayer.h"
 #include "Platform/Uuid.h"
@@ -43,15 +44,17 @@ public:
     enum class EngineKind { mixer, tap };
     using EngineFactory = std::function<std::unique_ptr<AudioEngineProtocol>(EngineKind)>;
     using ConfigBody = std::function<void(VirtualDeviceConfig&)>;
+    using KeepCopy = std::function<UnreadableFile::Kept(const std::filesystem::path&)>;
 
     // What a host (the program or a test) decides about a store it makes.
     struct Options {
         std::shared_ptr<StoreClock> clock; // none: StoreClock::system()
         EngineFactory engineFactory; // none: DeviceEngine for mixer, TapEngine for tap
         std::optional<std::vector<std::string>> arguments; // none: the application's arguments
-        // Keeps a copy of an unreadable state file before it is written over; gives the copy, or
-        // none when no copy could be kept. None: UnreadableFile::keepCopy.
-        std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)> keepCopy;
+        // Keeps a copy of a state file before bytes the program has not seen are written over;
+        // gives the copy, or none (with why, when it can tell) when no copy could be kept. None:
+        // UnreadableFile::keepCopy.
+        KeepCopy keepCopy;
     };
 
     // The one instance of the program, made on first use (main thread).
@@ -101,12 +104,24 @@ public:
     {
         return setAsideFiles_;
     }
+    // The state files found, right before a write, to hold bytes the program had neither read nor
+    // written there (another program's or a sync's, or a file that appeared behind a link), each
+    // with the copy kept of those bytes before the program's were written. Until the user has been
+    // told.
+    const std::map<std::filesystem::path, std::filesystem::path>& keptOutsideWrites() const
+    {
+        return keptOutsideWrites_;
+    }
     // The state files whose last write failed, with the errno of that write: the changes since are
     // not saved yet. Each is written again every writeRetryInterval and at quit; a file leaves the
     // list only when a write of it succeeds. A file whose link leads nowhere at start is listed
     // from the start; holding nothing of the user's yet (the first device is the start's own), it
-    // is written only once its contents change.
+    // is written only once its contents change, and it leaves the list once the link leads
+    // somewhere (checked every writeRetryInterval).
     const std::map<std::filesystem::path, int>& failedWrites() const { return failedWrites_; }
+    // The files of failedWrites() not written because they hold bytes written outside the program
+    // and no copy of those could be kept; their errno is the copy's. Announced with failedWrites.
+    const std::set<std::filesystem::path>& unkeptOutsideWrites() const { return unkeptOutsideWrites_; }
     // Whether the user has dismissed the failed writes as they stand: true until a file fails that
     // had not, or fails for another cause. failedWritesChanged() also announces a change of this.
     bool failedWritesDismissed() const { return dismissedWrites_ == failedWrites_; }
@@ -263,6 +278,7 @@ signals:
     void driverRebootNeededChanged();
     void unsavedFilesChanged();
     void setAsideFilesChanged();
+    void keptOutsideWritesChanged();
     void failedWritesChanged();
 
 private:
@@ -317,17 +333,24 @@ private:
     // `what` was not saved and why (`notSaved`).
     void setPresetOutcome(
         const std::optional<std::string>& notSaved, std::optional<Message> done, Message what);
-    // Runs a save of a state file and publishes how it went; the errno when it failed. A support
-    // folder that is missing is made again first, so its failure, not the missing folder, is what
-    // the user is told.
+    // Writes a state file (none: a model that could not be encoded) and publishes how it went; the
+    // errno when it failed. A support folder that is missing is made again first, so its failure,
+    // not the missing folder, is what the user is told.
     std::optional<int> saveStateFile(
-        const std::filesystem::path& file, const std::function<bool(int*)>& save);
+        const std::filesystem::path& file, const std::optional<std::string>& text);
+    // Before `text` replaces the file: bytes there that the program neither read nor wrote are
+    // copied aside and the copy published. 0 when the write may go ahead, else why not (the copy
+    // failed, or what is there cannot be read).
+    int keepOutsideWrite(const std::filesystem::path& file, const std::string& text);
     // Whether the file's last write failed with changes of this run in it (a file only found at
     // start to be written in vain holds none back); without a file, whether any does.
     bool holdsBackChanges(const std::filesystem::path& file) const;
     bool holdsBackChanges() const;
-    // Writes again each file that holds back changes.
+    // Writes again each file that holds back changes; a link listed since start only says again
+    // where it leads.
     void retryFailedWrites();
+    // The retry runs while a file is listed as failing.
+    void scheduleRetry();
     void loadPresets();
     // Lists a state file missing at start as a failed write when its link leads nowhere, with
     // nothing held back for it.
@@ -426,7 +449,11 @@ private:
     std::map<std::filesystem::path, std::filesystem::path> setAsideFiles_;
     std::map<std::filesystem::path, int> failedWrites_;
     std::map<std::filesystem::path, int> dismissedWrites_; // failedWrites_ as the user dismissed it
-    std::unique_ptr<StoreClock::Timer> writeRetry_; // while a file holds back changes
+    std::map<std::filesystem::path, std::filesystem::path> keptOutsideWrites_;
+    std::set<std::filesystem::path> unkeptOutsideWrites_;
+    // What the program last read from or wrote to each state file; none for no file there.
+    std::map<std::filesystem::path, std::optional<std::string>> seenBytes_;
+    std::unique_ptr<StoreClock::Timer> writeRetry_; // while a file is listed as failing
     // State files whose link led nowhere at start and whose contents have not changed since: listed
     // in failedWrites_, but not written.
     std::set<std::filesystem::path> unwrittenLinks_;
@@ -450,7 +477,7 @@ private:
     EngineFactory engineFactory_;
     std::vector<std::string> arguments_;
     std::function<bool()> windowVisible_;
-    std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)> keepCopy_;
+    KeepCopy keepCopy_;
     // A file found unreadable whose copy could not be kept is never written over.
     bool configWriteBlocked_ = false;
     bool scenesWriteBlocked_ = false;

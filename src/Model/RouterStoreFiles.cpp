@@ -1,11 +1,13 @@
 // The store's state files: reading config.json and scenes.json at start, keeping a file that
-// cannot be read, writing each file in one step, retrying writes that failed, and the failures the
-// window shows.
+// cannot be read, writing each file in one step without losing what others wrote there, retrying
+// writes that failed, and the failures the window shows.
 #include "Model/RouterStore.h"
 
 #include "Audio/AudioSystem.h"
 #include "Audio/Log.h"
+#include "Model/FileContents.h"
 #include "Model/ModelFiles.h"
+#include "Model/ModelJson.h"
 #include "Model/RepeatedIds.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/ErrorText.h"
@@ -14,9 +16,27 @@
 #include <cerrno>
 #include <cstring>
 
+namespace {
+
+// What a read at start saw of a state file, for the first write to compare with: its bytes, or
+// none for no file. A file that could not be read is never written, so it is left out.
+template <typename Item>
+void noteRead(std::map<std::filesystem::path, std::optional<std::string>>& seen,
+    const std::filesystem::path& file, const ModelFiles::Loaded<Item>& loaded)
+{
+    using Status = typename ModelFiles::Loaded<Item>::Status;
+    if (loaded.status == Status::missing)
+        seen[file] = std::nullopt;
+    else if (loaded.status != Status::unreadable)
+        seen[file] = loaded.bytes;
+}
+
+}
+
 void RouterStore::load()
 {
     auto loaded = ModelFiles::loadConfigs(configURL_);
+    noteRead(seenBytes_, configURL_, loaded);
     if (!loaded.ok()) {
         if (loaded.status != ModelFiles::Loaded<VirtualDeviceConfig>::Status::missing)
             configWriteBlocked_ = !keepUnreadable(configURL_, loaded.error);
@@ -62,11 +82,11 @@ bool RouterStore::keepUnreadable(const std::filesystem::path& file, int error)
     if (error != 0) {
         // Unread bytes cannot be copied; and a folder or a loop of links holds no state to keep.
         Log::write(name + " cannot be read (" + std::strerror(error) + "); it will not be written");
-    } else if (auto copy = keepCopy_(file)) {
-        Log::write(name + " unreadable, kept a copy as " + copy->filename().string());
+    } else if (const auto kept = keepCopy_(file); kept.copy) {
+        Log::write(name + " unreadable, kept a copy as " + kept.copy->filename().string());
         // Saved again from now on, but what the file held is gone from this run: the user is told.
         auto setAside = setAsideFiles_;
-        setAside[file] = *copy;
+        setAside[file] = *kept.copy;
         publish(setAsideFiles_, std::move(setAside), &RouterStore::setAsideFilesChanged);
         return true;
     } else {
@@ -82,6 +102,7 @@ void RouterStore::acknowledgeUnsavedFiles()
 {
     publish(unsavedFiles_, {}, &RouterStore::unsavedFilesChanged);
     publish(setAsideFiles_, {}, &RouterStore::setAsideFilesChanged);
+    publish(keptOutsideWrites_, {}, &RouterStore::keptOutsideWritesChanged);
     // The failed writes stay: their changes are still held back and written once they can be.
     publish(dismissedWrites_, failedWrites_, &RouterStore::failedWritesChanged);
 }
@@ -90,6 +111,7 @@ void RouterStore::loadPresets()
 {
     const auto file = appSupport_ / ModelFiles::scenesFileName;
     auto loaded = ModelFiles::loadPresets(file);
+    noteRead(seenBytes_, file, loaded);
     if (loaded.ok()) {
         // Scenes are deleted by id: two under one id (a hand-edited file) would go together.
         const bool renewed = RepeatedIds::renewScenes(loaded.items);
@@ -119,14 +141,15 @@ void RouterStore::noteLinkToNowhere(const std::filesystem::path& file)
         auto failed = failedWrites_;
         failed[file] = error;
         publish(failedWrites_, std::move(failed), &RouterStore::failedWritesChanged);
+        // Looked at again, so that the strip stops saying so once the link leads somewhere.
+        scheduleRetry();
     }
 }
 
 void RouterStore::persist()
 {
     if (!configWriteBlocked_)
-        saveStateFile(
-            configURL_, [this](int* error) { return ModelFiles::saveConfigs(configURL_, configs_, error); });
+        saveStateFile(configURL_, ModelJson::encodeConfigs(configs_));
 }
 
 std::optional<std::string> RouterStore::persistPresets()
@@ -134,8 +157,9 @@ std::optional<std::string> RouterStore::persistPresets()
     const auto file = appSupport_ / ModelFiles::scenesFileName;
     if (scenesWriteBlocked_)
         return file.filename().string() + " 读不出来，为免覆盖原文件没有写入";
-    const auto error
-        = saveStateFile(file, [&](int* error) { return ModelFiles::savePresets(file, presets_, error); });
+    const auto error = saveStateFile(file, ModelJson::encodePresets(presets_));
+    if (error && unkeptOutsideWrites_.contains(file))
+        return file.filename().string() + " 里有程序外写入的内容，没能另存一份";
     if (error)
         return ErrorText::cause(*error);
     // Held-back changes have reached the file: a message that says they did not is wrong now.
@@ -145,39 +169,77 @@ std::optional<std::string> RouterStore::persistPresets()
 }
 
 std::optional<int> RouterStore::saveStateFile(
-    const std::filesystem::path& file, const std::function<bool(int*)>& save)
+    const std::filesystem::path& file, const std::optional<std::string>& text)
 {
     unwrittenLinks_.erase(file);
+    const bool unkeptBefore = unkeptOutsideWrites_.erase(file) > 0;
     int error = 0;
-    bool saved = save(&error);
+    const auto write = [&] {
+        if (text) {
+            error = keepOutsideWrite(file, *text);
+            if (error != 0)
+                return false;
+        }
+        return ModelFiles::save(file, text, &error);
+    };
+    bool saved = write();
     if (!saved && error == ENOENT && !std::filesystem::exists(appSupport_)) {
         std::error_code made;
         std::filesystem::create_directories(appSupport_, made);
-        saved = !made && save(&error);
+        saved = !made && write();
         if (made)
             error = made.value();
     }
+    const bool unkept = unkeptOutsideWrites_.contains(file);
     auto failed = failedWrites_;
     if (saved) {
+        seenBytes_[file] = *text;
         failed.erase(file);
         // A later failure of the file is news again.
         dismissedWrites_.erase(file);
     } else {
         const auto before = failedWrites_.find(file);
-        if (before == failedWrites_.end() || before->second != error)
-            Log::write(file.filename().string() + " not written: " + std::strerror(error));
+        const std::string name = file.filename().string();
+        if (before == failedWrites_.end() || before->second != error || unkept != unkeptBefore)
+            Log::write(unkept ? name + " was written outside the program and no copy could be kept ("
+                        + std::strerror(error) + "); not written"
+                              : name + " not written: " + std::strerror(error));
         failed[file] = error;
     }
-    publish(failedWrites_, std::move(failed), &RouterStore::failedWritesChanged);
-
-    // Held-back changes do not wait for the next edit: the files are written again until they can be.
-    if (!holdsBackChanges())
-        writeRetry_.reset();
-    else if (!writeRetry_)
-        writeRetry_ = clock_->repeat(writeRetryInterval, [this] { retryFailedWrites(); });
+    if (!publish(failedWrites_, std::move(failed), &RouterStore::failedWritesChanged)
+        && unkept != unkeptBefore)
+        emit failedWritesChanged();
+    scheduleRetry();
     if (saved)
         return std::nullopt;
     return error;
+}
+
+int RouterStore::keepOutsideWrite(const std::filesystem::path& file, const std::string& text)
+{
+    const auto now = FileContents::read(file);
+    // A file gone since holds nothing to lose; one that cannot be read cannot be kept.
+    if (now.status == FileContents::Status::missing)
+        return 0;
+    if (now.status != FileContents::Status::ok)
+        return now.error != 0 ? now.error : EIO;
+    const auto seen = seenBytes_.find(file);
+    if ((seen != seenBytes_.end() && seen->second == now.bytes) || now.bytes == text)
+        return 0;
+    // Another program, a sync, or a folder mounted behind a link put these bytes there.
+    const auto kept = keepCopy_(file);
+    if (!kept.copy) {
+        unkeptOutsideWrites_.insert(file);
+        return kept.error != 0 ? kept.error : EIO;
+    }
+    Log::write(file.filename().string() + " was written outside the program, kept a copy as "
+        + kept.copy->filename().string());
+    // Should the write fail, the file still holds them, and they are kept already.
+    seenBytes_[file] = now.bytes;
+    auto keptFiles = keptOutsideWrites_;
+    keptFiles[file] = *kept.copy;
+    publish(keptOutsideWrites_, std::move(keptFiles), &RouterStore::keptOutsideWritesChanged);
+    return 0;
 }
 
 bool RouterStore::holdsBackChanges(const std::filesystem::path& file) const
@@ -193,8 +255,35 @@ bool RouterStore::holdsBackChanges() const
 
 void RouterStore::retryFailedWrites()
 {
+    // A link that led nowhere at start holds nothing back: only what is said of it may change.
+    auto failed = failedWrites_;
+    for (const auto& file : unwrittenLinks_) {
+        const auto listed = failed.find(file);
+        if (listed == failed.end())
+            continue;
+        if (const int error = AtomicFile::resolve(file).error) {
+            listed->second = error;
+        } else {
+            Log::write(file.filename().string() + " leads somewhere now");
+            failed.erase(listed);
+            dismissedWrites_.erase(file);
+        }
+    }
+    publish(failedWrites_, std::move(failed), &RouterStore::failedWritesChanged);
+
     if (holdsBackChanges(configURL_))
         persist();
     if (holdsBackChanges(appSupport_ / ModelFiles::scenesFileName))
         persistPresets();
+    scheduleRetry();
+}
+
+void RouterStore::scheduleRetry()
+{
+    // Held-back changes do not wait for the next edit: the files are written again until they
+    // can be.
+    if (failedWrites_.empty())
+        writeRetry_.reset();
+    else if (!writeRetry_)
+        writeRetry_ = clock_->repeat(writeRetryInterval, [this] { retryFailedWrites(); });
 }

@@ -23,18 +23,18 @@ namespace {
 
 }
 
-std::optional<fs::path> keepCopy(const fs::path& file)
+Kept keepCopy(const fs::path& file)
 {
     const auto original = FileContents::read(file);
     if (original.status != FileContents::Status::ok)
-        return std::nullopt;
+        return { std::nullopt, original.error };
     const std::string prefix = file.filename().string() + ".unreadable-";
     std::error_code ec;
-    // A file that stays unreadable across runs is kept once.
+    // Bytes kept before (a file that stays unreadable across runs, say) are kept once.
     for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
         const auto name = entry.path().filename().string();
         if (name.starts_with(prefix) && FileContents::read(entry.path()).bytes == original.bytes)
-            return entry.path();
+            return { entry.path() };
     }
     const fs::path base = file.parent_path() / (prefix + stamp());
     fs::path copy = base;
@@ -42,9 +42,10 @@ std::optional<fs::path> keepCopy(const fs::path& file)
         copy = base.string() + "-" + std::to_string(n);
     // The copy is as private as the file.
     const auto ownership = FileOwnership::of(AtomicFile::resolve(file).path, FileOwnership::Whose::anyone);
-    if (!AtomicFile::writeAs(copy, original.bytes, ownership))
-        return std::nullopt;
-    return copy;
+    int error = 0;
+    if (!AtomicFile::writeAs(copy, original.bytes, ownership, &error))
+        return { std::nullopt, error };
+    return { copy };
 }
 
 }

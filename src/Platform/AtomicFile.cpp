@@ -121,6 +121,47 @@ namespace {
 
 }
 
+namespace {
+
+    // The name a chain of links ends in when that name is not there (yet): a write makes the file
+    // there when its folder exists. An errno when the folder does not, or the chain goes on too long.
+    Target missingEnd(const std::filesystem::path& link)
+    {
+        // As many links in a row as the kernel follows.
+        constexpr int maxLinks = 40;
+        std::filesystem::path at = link;
+        for (int followed = 0; followed <= maxLinks; ++followed) {
+            struct stat info { };
+            if (::lstat(at.c_str(), &info) != 0) {
+                if (errno != ENOENT)
+                    return { link, errno };
+                const auto name = at.filename();
+                if (name.empty() || name == "." || name == "..")
+                    return { link, ENOENT };
+                const std::filesystem::path folderPath = at.has_parent_path() ? at.parent_path() : ".";
+                char folder[PATH_MAX];
+                if (!::realpath(folderPath.c_str(), folder))
+                    return { link, errno };
+                if (::stat(folder, &info) != 0)
+                    return { link, errno };
+                if (!S_ISDIR(info.st_mode))
+                    return { link, ENOTDIR };
+                return { std::filesystem::path(folder) / name, 0 };
+            }
+            if (!S_ISLNK(info.st_mode))
+                return { link, ENOENT }; // it came while the chain was followed
+            std::error_code ec;
+            const auto next = std::filesystem::read_symlink(at, ec);
+            if (ec)
+                return { link, ec.value() };
+            // A relative link is relative to the folder it is in (taken as the kernel takes it).
+            at = next.is_absolute() || !at.has_parent_path() ? next : at.parent_path() / next;
+        }
+        return { link, ELOOP };
+    }
+
+}
+
 Target resolve(const std::filesystem::path& path)
 {
     struct stat info { };
@@ -128,7 +169,7 @@ Target resolve(const std::filesystem::path& path)
         return { path, 0 };
     char resolved[PATH_MAX];
     if (!::realpath(path.c_str(), resolved))
-        return { path, errno };
+        return errno == ENOENT ? missingEnd(path) : Target { path, errno };
     if (::stat(resolved, &info) != 0)
         return { path, errno };
     if (!S_ISREG(info.st_mode))

@@ -16,8 +16,9 @@ enum class Link {
     // where anyone may plant a link.
     replace,
     // The link's final target is replaced and the link stays: for the user's own files, which
-    // people keep elsewhere and link in. A link that leads nowhere, or to anything but a regular
-    // file, is left alone and the write fails.
+    // people keep elsewhere and link in. A link to a name not there yet in a folder that is there
+    // makes the file there. A link that leads nowhere (its folder missing), or to anything but a
+    // regular file, is left alone and the write fails.
     writeThrough,
 };
 
@@ -33,8 +34,9 @@ bool write(const std::filesystem::path& path, std::string_view bytes, int* error
 bool writeAs(const std::filesystem::path& path, std::string_view bytes,
     const std::optional<FileOwnership>& ownership, int* error = nullptr);
 
-// The file a write through `path` replaces: the link's final target when `path` is a link, else
-// `path` itself; an errno when the link leads nowhere or to something that is not a regular file.
+// The file a write through `path` replaces: the link's final target when `path` is a link (a
+// name that is not there yet when the folder it names is), else `path` itself; an errno when the
+// link leads nowhere (no folder there) or to something that is not a regular file.
 struct Target {
     std::filesystem::path path;
     int error = 0;

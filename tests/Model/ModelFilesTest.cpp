@@ -521,6 +521,50 @@ TEST_F(ModelFilesTest, WriteThroughALinkToNoRegularFileFailsAndLeavesItAlone)
     }
 }
 
+// A link to a name that is not there yet, in a folder that is, is where the file is made: the
+// write creates it there (directly, relatively or at the end of a chain of links) and the link
+// stays. A folder that is not there, or a file where a folder should be, is nowhere to make it.
+TEST_F(ModelFilesTest, WriteThroughALinkToANameNotThereYetMakesTheFileInItsFolder)
+{
+    const ScopedUmask umask(022);
+    const fs::path synced = folder_ / "synced";
+    fs::create_directories(synced / "inner");
+    ASSERT_TRUE(FileContents::write(synced / "plain", "a file"));
+    struct Case {
+        const char* name;
+        fs::path pointsAt; // what the link names
+        fs::path made; // where the file is made; empty: nowhere
+        int error;
+    };
+    const Case cases[] = {
+        { "a name in a folder", synced / "mine.json", synced / "mine.json", 0 },
+        { "a relative name", "synced/inner/../relative.json", synced / "relative.json", 0 },
+        { "a link to a link to a name", folder_ / "second link", synced / "chained.json", 0 },
+        { "a name in a folder that is not there", synced / "gone" / "mine.json", {}, ENOENT },
+        { "a name under a file", synced / "plain" / "mine.json", {}, ENOTDIR },
+    };
+    fs::create_symlink(synced / "chained.json", folder_ / "second link");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path link = folder_ / (std::string("link to ") + c.name);
+        fs::create_symlink(c.pointsAt, link);
+        const AtomicFile::Target target = AtomicFile::resolve(link);
+        EXPECT_EQ(target.error, c.error);
+        int error = 0;
+        EXPECT_EQ(ModelFiles::saveConfigs(link, sampleConfigs(), &error), c.error == 0);
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), c.pointsAt);
+        if (c.error != 0)
+            continue;
+        EXPECT_EQ(ModelFiles::loadConfigs(c.made).items, sampleConfigs());
+        EXPECT_EQ(fileMode(c.made), 0644u);
+        EXPECT_EQ(target.path, fs::canonical(c.made));
+        EXPECT_EQ(AtomicFile::resolve(link).path, target.path) << "and from now on, the file that is there";
+    }
+    EXPECT_EQ(entriesIn(synced), 5u) << "the three files made, the inner folder and the plain file";
+}
+
 // A write killed before its rename leaves its temporary beside the target: the sweep of a linked
 // name reaches it there, and nothing else of that folder.
 TEST_F(ModelFilesTest, LeftoversOfWritesThroughALinkAreRemovedBesideTheTarget)

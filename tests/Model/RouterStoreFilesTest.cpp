@@ -1,6 +1,6 @@
 // The store's state files when they cannot be written or are links: what stays on disk and what
 // the store publishes for the window.
-#include "StoreFixture.h"
+#include "StoreFilesFixture.h"
 
 #include "Model/ModelFiles.h"
 #include "Platform/AtomicFile.h"
@@ -17,19 +17,7 @@
 
 namespace fs = std::filesystem;
 
-class RouterStoreFilesTest : public StoreFixture {
-protected:
-    fs::path configPath() const { return appSupport() / ModelFiles::configFileName; }
-    fs::path scenesPath() const { return appSupport() / ModelFiles::scenesFileName; }
-    std::string bytesOf(const fs::path& file) const { return FileContents::read(file).bytes; }
-    std::string deviceNamesIn(const fs::path& file) const
-    {
-        std::string names;
-        for (const auto& c : ModelFiles::loadConfigs(file).items)
-            names += c.name + ";";
-        return names;
-    }
-};
+class RouterStoreFilesTest : public StoreFilesFixture { };
 
 // A write that fails (a full disk; here a file-size limit) is published with its cause until a
 // write of that file succeeds again; the file keeps what it last held.
@@ -171,7 +159,7 @@ TEST_F(RouterStoreFilesTest, ASupportFolderThatCannotBeMadeIsReportedAndOneThatW
 }
 
 // State files linked in from a folder of the user's: written through the link, which stays; a
-// link that leads nowhere is left alone and reported.
+// link to a file not there yet in a folder that is there makes the file there.
 TEST_F(RouterStoreFilesTest, LinkedStateFilesAreWrittenThroughAndStayLinks)
 {
     const fs::path synced = home / "Synced";
@@ -194,23 +182,17 @@ TEST_F(RouterStoreFilesTest, LinkedStateFilesAreWrittenThroughAndStayLinks)
     EXPECT_EQ(deviceNamesIn(synced / "devices.json"), "Tavrine;Tavrine Audio;");
 
     s.savePreset("Linked");
-    EXPECT_TRUE(fs::is_symlink(scenesPath()));
-    EXPECT_FALSE(fs::exists(synced / "scenes-of-mine.json"));
-    EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { scenesPath(), ENOENT } }));
-    EXPECT_EQ(std::distance(fs::directory_iterator(synced), fs::directory_iterator()), 1);
-
-    // Once the link leads to a file, writes go there.
-    ASSERT_TRUE(FileContents::write(synced / "scenes-of-mine.json", "[]"));
-    s.savePreset("Linked");
     EXPECT_TRUE(s.failedWrites().empty());
     EXPECT_TRUE(fs::is_symlink(scenesPath()));
-    EXPECT_EQ(ModelFiles::loadPresets(synced / "scenes-of-mine.json").items.size(), 1u);
+    EXPECT_EQ(sceneNamesIn(synced / "scenes-of-mine.json"), "Linked;");
+    EXPECT_EQ(std::distance(fs::directory_iterator(synced), fs::directory_iterator()), 2);
 }
 
 // A state file whose link leads nowhere (into a synced folder that is not there yet, say) is told
 // at start. Nothing of the user's is held back for it (the first device is the start's own), so the
 // devices or scenes that later appear there are kept byte for byte through the retries, a change
-// to the other file and the quit, and the next start reads them.
+// to the other file and the quit, and the next start reads them. So are those that appear behind a
+// link into a folder that is there, an ordinary place for the file that is not told.
 TEST_F(RouterStoreFilesTest, AStateFileLinkThatLeadsNowhereIsToldAtStartAndWhatAppearsThereIsKept)
 {
     const fs::path synced = home / "Synced";
@@ -239,7 +221,7 @@ TEST_F(RouterStoreFilesTest, AStateFileLinkThatLeadsNowhereIsToldAtStartAndWhatA
         int error;
     };
     const Case cases[] = {
-        { "no file there", synced, ENOENT },
+        { "no file there", synced, 0 },
         { "no folder there", synced / "Unmounted", ENOENT },
         { "a file where its folder should be", synced / "plain", ENOTDIR },
     };
@@ -255,9 +237,15 @@ TEST_F(RouterStoreFilesTest, AStateFileLinkThatLeadsNowhereIsToldAtStartAndWhatA
             fs::create_symlink(target, file.link);
 
             auto& s = fakeStore();
-            EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { file.link, c.error } }));
-            EXPECT_NE(logText().find(name + " leads nowhere (" + std::strerror(c.error)), std::string::npos)
-                << logText();
+            if (c.error != 0) {
+                EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { file.link, c.error } }));
+                EXPECT_NE(
+                    logText().find(name + " leads nowhere (" + std::strerror(c.error)), std::string::npos)
+                    << logText();
+            } else {
+                EXPECT_TRUE(s.failedWrites().empty());
+                EXPECT_EQ(logText().find(" leads nowhere"), std::string::npos) << logText();
+            }
 
             // The folder comes, holding the user's file (a disk mounted late).
             fs::remove(synced / "plain");

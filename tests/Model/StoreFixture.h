@@ -152,5 +152,5 @@ protected:
     std::unique_ptr<RouterStore> store;
     std::shared_ptr<FakeEngineLog> engines;
     // How the next store keeps a copy of an unreadable file (none: its own way).
-    std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)> keepCopy;
+    RouterStore::KeepCopy keepCopy;
 };

@@ -26,14 +26,29 @@ Message unreadableSentence(const std::vector<std::string>& names, int error)
     return sentence.add(" 读不出来（" + ErrorText::cause(error) + "）；这次运行中不会写入，修改都不会保存。");
 }
 
-// A file in no stored format, copied aside before it was written over.
-Message setAsideSentence(const std::filesystem::path& file, const std::filesystem::path& copy)
+// A file copied aside before it was written over: what it held, then what the program did after.
+// In no stored format, it started anew; holding what another program wrote, it wrote its changes.
+Message copiedSentence(const std::filesystem::path& file, const std::filesystem::path& copy,
+    std::string_view held, std::string_view after)
 {
     return Message()
         .addName(file.filename().string())
-        .add(" 读不出来，已另存为 ")
+        .add(" ")
+        .add(held)
+        .add("，已另存为 ")
         .addName(copy.filename().string())
-        .add("；这次从头开始。");
+        .add("；")
+        .add(after);
+}
+
+// A write that failed, or that was held back because what another program wrote could not be kept.
+Message failedSentence(const std::filesystem::path& file, int error, bool unkept)
+{
+    Message sentence = Message().addName(file.filename().string());
+    if (unkept)
+        return sentence.add(" 里有程序外写入的内容，没能另存一份（" + ErrorText::cause(error)
+            + "）；为免覆盖，能另存之前，修改都不会保存。");
+    return sentence.add(" 写不进去（" + ErrorText::cause(error) + "）；能写入之前，修改都不会保存。");
 }
 
 }
@@ -63,6 +78,8 @@ CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
                     workspace().revealFile(store.unsavedFiles().begin()->first);
                 else if (!store.setAsideFiles().empty())
                     workspace().revealFile(store.setAsideFiles().begin()->second);
+                else if (!store.keptOutsideWrites().empty())
+                    workspace().revealFile(store.keptOutsideWrites().begin()->second);
                 else if (!store.failedWrites().empty())
                     workspace().revealFile(store.failedWrites().begin()->first);
             } },
@@ -109,7 +126,8 @@ CanvasBanner::CanvasBanner(CanvasView& canvas, QWidget* parent)
     for (auto signal : { &RouterStore::driverRebootNeededChanged, &RouterStore::devicesChanged,
              &RouterStore::micDeniedChanged, &RouterStore::screenCaptureDeniedChanged,
              &RouterStore::permissionNeedsRestartChanged, &RouterStore::unsavedFilesChanged,
-             &RouterStore::setAsideFilesChanged, &RouterStore::failedWritesChanged })
+             &RouterStore::setAsideFilesChanged, &RouterStore::keptOutsideWritesChanged,
+             &RouterStore::failedWritesChanged })
         connect(&store, signal, this, &CanvasBanner::refresh);
     refresh();
 }
@@ -129,19 +147,21 @@ void CanvasBanner::refresh()
     for (const auto& [error, names] : unsaved)
         sentences.push_back(unreadableSentence(names, error));
     for (const auto& [file, copy] : store.setAsideFiles())
-        sentences.push_back(setAsideSentence(file, copy));
+        sentences.push_back(copiedSentence(file, copy, "读不出来", "这次从头开始。"));
+    for (const auto& [file, copy] : store.keptOutsideWrites())
+        sentences.push_back(copiedSentence(file, copy, "里有程序外写入的内容", "随后写入了这次的修改。"));
     const bool failing = !store.failedWritesDismissed() && !store.failedWrites().empty();
     if (failing)
         for (const auto& [file, error] : store.failedWrites())
-            sentences.push_back(
-                Message()
-                    .addName(file.filename().string())
-                    .add(" 写不进去（" + ErrorText::cause(error) + "）；能写入之前，修改都不会保存。"));
+            sentences.push_back(failedSentence(file, error, store.unkeptOutsideWrites().contains(file)));
     Message detail;
     for (const Message& sentence : sentences)
         detail.add(detail.text.empty() ? "" : "\n").add(sentence);
-    // A file set aside alone loses nothing from now on: the title speaks of what was read.
-    unsaved_->setTitle(!unsaved.empty() || failing ? unsavedTitle : setAsideTitle);
+    // Files set aside alone lose nothing from now on: the title speaks of what was kept.
+    if (!unsaved.empty() || failing)
+        unsaved_->setTitle(unsavedTitle);
+    else
+        unsaved_->setTitle(store.setAsideFiles().empty() ? keptTitle : setAsideTitle);
     unsaved_->setVisible(!sentences.empty());
     unsaved_->setDetail(detail);
     restart_->setVisible(store.driverRebootNeeded());

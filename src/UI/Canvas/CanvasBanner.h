@@ -1,7 +1,7 @@
 // The warning strips at the top of a device's canvas, in a fixed order: state files whose changes
-// are not saved or that were set aside unread, a loopback driver waiting for a restart of the
-// machine, a missing loopback driver, missing recording permissions. Each shows while its condition
-// holds and offers the fix in place.
+// are not saved or that were set aside (unread, or holding what another program wrote), a
+// loopback driver waiting for a restart of the machine, a missing loopback driver, missing
+// recording permissions. Each shows while its condition holds and offers the fix in place.
 #pragma once
 
 #include <QWidget>
@@ -15,9 +15,10 @@ public:
     CanvasBanner(CanvasView& canvas, QWidget* parent = nullptr);
 
     // The titles of the first strip: changes are not saved, or (files set aside alone) what was
-    // saved before could not be read.
+    // saved before could not be read, or what another program wrote was kept in a copy.
     static constexpr const char* unsavedTitle = "更改不会被保存";
     static constexpr const char* setAsideTitle = "之前保存的内容读不出来";
+    static constexpr const char* keptTitle = "程序外写入的内容已另存一份";
 
     BannerStrip* unsavedStrip() const { return unsaved_; }
     BannerStrip* restartStrip() const { return restart_; }

@@ -1,6 +1,6 @@
 // The canvas banner against the real store: which strips show for which machine and permission
 // situation, in their order, and what their buttons set off.
-#include "UI/DeviceCanvasFixture.h"
+#include "UI/Canvas/CanvasBannerFixture.h"
 #include "UI/DrawnText.h"
 
 #include "Platform/ErrorText.h"
@@ -37,63 +37,7 @@ SimulatedPermissions::Script micDenied()
 
 }
 
-class CanvasBannerTest : public DeviceCanvasFixture {
-protected:
-    CanvasBanner& banner() { return *canvas->banner(); }
-
-    // The strips shown, top to bottom, by their titles.
-    QStringList shownStrips()
-    {
-        std::vector<std::pair<int, QString>> shown;
-        for (auto* strip : { banner().unsavedStrip(), banner().restartStrip(), banner().driverStrip(),
-                 banner().permissionStrip() })
-            if (strip->isVisible())
-                shown.emplace_back(strip->y(), strip->title());
-        std::sort(shown.begin(), shown.end());
-        QStringList titles;
-        for (const auto& [y, title] : shown)
-            titles << title;
-        return titles;
-    }
-
-    void press(BannerStrip* strip, const QString& title)
-    {
-        ControlButton* button = strip->button(title);
-        ASSERT_TRUE(button) << title.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-        settle();
-    }
-
-    // The window shown 700 wide, where the strip's sentences wrap; the canvas it shows.
-    static CanvasView* shownNarrow(ContentView& window)
-    {
-        window.resize(700, 700);
-        window.show();
-        settle();
-        return qobject_cast<CanvasView*>(window.editor());
-    }
-
-    std::vector<std::string> openedURLs() const { return desktop->openedURLs(); }
-
-    // A started store, every permission granted, on the state files that `lay` leaves in the
-    // support folder once the last store has gone, showing its first device.
-    void startOn(const std::function<void()>& lay)
-    {
-        canvas.reset();
-        store.reset();
-        std::filesystem::create_directories(appSupport());
-        lay();
-        permissions = std::make_shared<SimulatedPermissions>(SimulatedPermissions::Script {});
-        installPermissionService(permissions);
-        makeStore().start();
-        showCanvasOf(store->configs().front().id);
-    }
-
-    const QString unsavedTitle = "更改不会被保存";
-    const QString restartTitle = "BlackHole 16ch 已安装，需要重启 Mac 才能加载";
-    const QString driverTitle = "未检测到 BlackHole 虚拟声卡";
-    const QString permissionTitle = "缺少录音权限，虚拟设备会是静音的";
-};
+class CanvasBannerTest : public CanvasBannerFixture { };
 
 TEST_F(CanvasBannerTest, NothingMissingShowsNoStrip)
 {
@@ -467,21 +411,34 @@ TEST_F(CanvasBannerTest, AFileThatFailsAgainForAnotherCauseShowsTheNewCause)
 }
 
 // A state file whose link leads nowhere (into a synced folder that is not there, say) is told at
-// start, config.json and scenes.json alike.
-TEST_F(CanvasBannerTest, AStateFileLinkThatLeadsNowhereIsToldAtStart)
+// start, config.json and scenes.json alike, until the link leads somewhere (the folder is
+// mounted): then the strip goes by itself. A link into a folder that is there is not told at all.
+TEST_F(CanvasBannerTest, AStateFileLinkThatLeadsNowhereIsToldAtStartUntilItLeadsSomewhere)
 {
     for (const std::string file : { "config.json", "scenes.json" }) {
         SCOPED_TRACE(file);
+        const auto folder = home / "Unmounted";
+        std::filesystem::remove_all(folder);
         startOn([&] {
             for (const char* name : { "config.json", "scenes.json" })
                 std::filesystem::remove(appSupport() / name);
-            std::filesystem::create_symlink(home / "Unmounted" / file, appSupport() / file);
+            std::filesystem::create_symlink(folder / file, appSupport() / file);
         });
         EXPECT_EQ(shownStrips(), QStringList({ unsavedTitle }));
         EXPECT_EQ(banner().unsavedStrip()->detail(),
             QString::fromStdString(file + " 写不进去（文件或文件夹不存在）；能写入之前，修改都不会保存。"));
+        if (file == "scenes.json")
+            saveCanvasPart(banner(), "banner-link-to-nowhere");
+
+        std::filesystem::create_directories(folder);
+        advance(RouterStore::writeRetryInterval.count());
+        settle();
+        EXPECT_TRUE(shownStrips().isEmpty());
+
+        // At the next start the folder is there.
+        startOn([] {});
+        EXPECT_TRUE(shownStrips().isEmpty());
     }
-    saveCanvasPart(banner(), "banner-link-to-nowhere");
 }
 
 // The strip names the real cause of a failed write in its own words, whatever it is.

@@ -1,0 +1,285 @@
+// What another program, a sync or a disk mounted late puts into a state file while the program
+// runs: the next write of the program keeps it in a copy first, or is held back while no copy can
+// be kept. And a link is told as leading nowhere only while it does.
+#include "StoreFilesFixture.h"
+
+#include "Model/ModelJson.h"
+#include "Platform/AtomicFile.h"
+#include "support/FileModes.h"
+#include "support/FileSizeLimit.h"
+
+#include <cerrno>
+#include <functional>
+#include <set>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+class RouterStoreOutsideWritesTest : public StoreFilesFixture {
+protected:
+    // One of the two state files: what the program may have read there at start, another
+    // program's two devices or scenes, and the change a user makes to it.
+    struct StateFile {
+        std::string name;
+        fs::path path; // its name in the support folder
+        std::string ours, theirs;
+        std::function<void(RouterStore&)> change; // Ctrl+N, or saving the scene "local"
+        std::function<std::string(const fs::path&)> namesIn;
+        std::function<std::string(const RouterStore&)> namesHeld; // what the store holds
+    };
+
+    std::vector<StateFile> stateFiles() const
+    {
+        const auto scene = [](const std::string& name) {
+            Preset p;
+            p.name = name;
+            return p;
+        };
+        return {
+            { ModelFiles::configFileName, configPath(), *ModelJson::encodeConfigs({ routed("Ours", {}) }),
+                *ModelJson::encodeConfigs({ routed("TheirA", {}), routed("TheirB", {}) }),
+                [](RouterStore& s) { s.addDevice(); },
+                [this](const fs::path& file) { return deviceNamesIn(file); },
+                [](const RouterStore& s) { return namesOf(s.configs()); } },
+            { ModelFiles::scenesFileName, scenesPath(), *ModelJson::encodePresets({ scene("Ours") }),
+                *ModelJson::encodePresets({ scene("TheirA"), scene("TheirB") }),
+                [](RouterStore& s) { s.savePreset("local"); },
+                [this](const fs::path& file) { return sceneNamesIn(file); },
+                [](const RouterStore& s) { return namesOf(s.presets()); } },
+        };
+    }
+
+    // Another program's bytes at the file, in one step as a sync puts them or in place as an
+    // editor saves, private to its group.
+    static void writeAsAnotherProgram(const fs::path& file, const std::string& bytes, bool atomically)
+    {
+        fs::create_directories(file.parent_path());
+        ASSERT_TRUE(atomically ? AtomicFile::write(file, bytes) : FileContents::write(file, bytes));
+        ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    }
+
+    // No store, no state files and no linked folder; then, for a linked file, the link to it in
+    // Synced (and that folder, when it is to be there at start). Where the file's bytes go.
+    fs::path laidOut(const StateFile& file, bool linked, bool folderThere = true)
+    {
+        withoutStoreOrFiles();
+        fs::remove_all(synced);
+        if (!linked)
+            return file.path;
+        if (folderThere)
+            fs::create_directories(synced);
+        fs::create_symlink(synced / file.name, file.path);
+        return synced / file.name;
+    }
+
+    // A folder of the user's that the state files may be linked into.
+    fs::path synced;
+    void SetUp() override
+    {
+        StoreFilesFixture::SetUp();
+        synced = home / "Synced";
+    }
+};
+
+// Bytes that the program neither read nor wrote are copied aside, beside the file's name and as
+// private as they were, before the first change is written over them, at its name or through its
+// link (which stays); the store names the copy. Once seen, they need no second copy.
+TEST_F(RouterStoreOutsideWritesTest, BytesWrittenOutsideTheProgramAreKeptInACopyBeforeAChangeGoesIn)
+{
+    struct Appearance {
+        const char* name;
+        bool linked; // the state file is a link to Synced/<name>
+        bool folderAtStart; // of a link: Synced is there when the program starts
+        bool oursAtStart; // the file holds the program's own when it starts
+        bool atomically; // the other program replaces the file in one step
+    };
+    const Appearance appearances[] = {
+        { "a folder mounted late behind a link", true, false, false, true },
+        { "a file synced into the linked folder", true, true, false, true },
+        { "a sync's write through a link", true, true, true, true },
+        { "another program's write through a link", true, true, true, false },
+        { "another program's write at its name", false, true, true, false },
+        { "another program's file at its name, over the start's or none", false, true, false, true },
+    };
+    for (const auto& file : stateFiles()) {
+        for (const auto& a : appearances) {
+            SCOPED_TRACE(file.name + ", " + a.name);
+            const fs::path target = laidOut(file, a.linked, a.folderAtStart);
+            if (a.oursAtStart)
+                ASSERT_TRUE(FileContents::write(target, file.ours));
+            auto& s = fakeStore();
+
+            writeAsAnotherProgram(target, file.theirs, a.atomically);
+            advance(RouterStore::writeRetryInterval.count());
+            EXPECT_TRUE(s.failedWrites().empty()) << "the file is there to write";
+            EXPECT_EQ(bytesOf(target), file.theirs) << "nothing is written before a change";
+
+            file.change(s);
+            const auto copies = copiesOf(file.path);
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(bytesOf(copies[0]), file.theirs);
+            EXPECT_EQ(fileMode(copies[0]), 0640u);
+            EXPECT_EQ(s.keptOutsideWrites(), (std::map<fs::path, fs::path> { { file.path, copies[0] } }));
+            EXPECT_TRUE(s.failedWrites().empty());
+            EXPECT_EQ(file.namesIn(target), file.namesHeld(s));
+            EXPECT_EQ(fileMode(target), 0640u);
+            EXPECT_EQ(fs::is_symlink(file.path), a.linked);
+            EXPECT_NE(logText().find(file.name + " was written outside the program, kept a copy as "
+                          + copies[0].filename().string()),
+                std::string::npos)
+                << logText();
+
+            file.change(s);
+            EXPECT_EQ(copiesOf(file.path), copies) << "what the program wrote needs no copy";
+            EXPECT_EQ(file.namesIn(target), file.namesHeld(s));
+        }
+    }
+}
+
+// A file that holds only what the program read or wrote, or nothing any more, has nothing of
+// another program's to lose: it is written without a copy.
+TEST_F(RouterStoreOutsideWritesTest, AFileHoldingNothingOfAnotherProgramsIsWrittenWithoutACopy)
+{
+    struct Case {
+        const char* name;
+        bool linked;
+        std::function<void(const fs::path& target)> meanwhile;
+    };
+    const Case cases[] = {
+        { "unchanged since", false, [](const fs::path&) {} },
+        { "unchanged since, through a link", true, [](const fs::path&) {} },
+        { "removed since", false, [](const fs::path& target) { fs::remove(target); } },
+        { "removed since from the linked folder", true, [](const fs::path& target) { fs::remove(target); } },
+    };
+    for (const auto& file : stateFiles()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(file.name + ", " + c.name);
+            const fs::path target = laidOut(file, c.linked);
+            ASSERT_TRUE(FileContents::write(target, file.ours));
+            auto& s = fakeStore();
+            file.change(s);
+            c.meanwhile(target);
+            file.change(s);
+            EXPECT_TRUE(copiesOf(file.path).empty());
+            EXPECT_TRUE(s.keptOutsideWrites().empty());
+            EXPECT_TRUE(s.failedWrites().empty());
+            EXPECT_EQ(file.namesIn(target), file.namesHeld(s));
+            EXPECT_EQ(fs::is_symlink(file.path), c.linked);
+        }
+    }
+}
+
+// When no copy of another program's bytes can be kept (a full disk; here a file-size limit), the
+// file is not written over: the change is held back, the store says why, and the retry or the quit
+// keeps the copy and writes the change once it can.
+TEST_F(RouterStoreOutsideWritesTest, WhileNoCopyCanBeKeptTheFileIsNotWrittenOverAndTheChangeWaits)
+{
+    struct Then {
+        const char* name;
+        std::function<void(RouterStore&)> step;
+    };
+    const Then thens[] = {
+        { "the retry", [this](RouterStore&) { advance(RouterStore::writeRetryInterval.count()); } },
+        { "the quit", [](RouterStore& s) { s.applicationWillTerminate(); } },
+    };
+    for (const auto& file : stateFiles()) {
+        for (const auto& then : thens) {
+            SCOPED_TRACE(file.name + ", " + then.name);
+            laidOut(file, false);
+            ASSERT_TRUE(FileContents::write(file.path, file.ours));
+            auto& s = fakeStore();
+            writeAsAnotherProgram(file.path, file.theirs, false);
+            {
+                FileSizeLimit full(16);
+                file.change(s);
+                for (int retry = 0; retry < 2; ++retry) {
+                    EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { file.path, EFBIG } }));
+                    EXPECT_EQ(s.unkeptOutsideWrites(), std::set<fs::path> { file.path });
+                    EXPECT_EQ(bytesOf(file.path), file.theirs);
+                    EXPECT_TRUE(copiesOf(file.path).empty());
+                    EXPECT_TRUE(s.keptOutsideWrites().empty());
+                    advance(RouterStore::writeRetryInterval.count());
+                }
+            }
+            if (file.path == scenesPath())
+                EXPECT_EQ(textOf(s.presetMessage()),
+                    std::optional<std::string>(
+                        "场景「local」没能保存：scenes.json 里有程序外写入的内容，没能另存一份"));
+
+            then.step(s);
+            const auto copies = copiesOf(file.path);
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(bytesOf(copies[0]), file.theirs);
+            EXPECT_EQ(s.keptOutsideWrites(), (std::map<fs::path, fs::path> { { file.path, copies[0] } }));
+            EXPECT_TRUE(s.failedWrites().empty());
+            EXPECT_TRUE(s.unkeptOutsideWrites().empty());
+            EXPECT_EQ(file.namesIn(file.path), file.namesHeld(s));
+        }
+    }
+}
+
+// A link into a folder that is there, whose file is not (yet), is an ordinary place for the file:
+// nothing is told at start, the start makes the first device there as it would at the file's name,
+// and the first change of the scenes is written there.
+TEST_F(RouterStoreOutsideWritesTest, ALinkIntoAFolderThatIsThereIsAnOrdinaryPlaceForTheFile)
+{
+    for (const auto& file : stateFiles()) {
+        SCOPED_TRACE(file.name);
+        const fs::path target = laidOut(file, true);
+
+        auto& s = fakeStore();
+        EXPECT_TRUE(s.failedWrites().empty());
+        EXPECT_EQ(clock->pendingTimers(), 0u) << "no retry";
+        EXPECT_EQ(logText().find(" leads nowhere"), std::string::npos) << logText();
+        EXPECT_EQ(fs::exists(target), file.path == configPath());
+        if (file.path == configPath())
+            EXPECT_EQ(deviceNamesIn(target), "Tavrine;");
+
+        file.change(s);
+        EXPECT_TRUE(s.failedWrites().empty());
+        EXPECT_EQ(file.namesIn(target), file.namesHeld(s));
+        EXPECT_TRUE(fs::is_symlink(file.path));
+        EXPECT_TRUE(copiesOf(file.path).empty());
+    }
+}
+
+// A link that leads nowhere at start is told, and stops being told once it leads somewhere, with
+// nothing done by the user and nothing written: its folder appears (empty, or holding another
+// program's file), or a folder takes the place of a file where it should be.
+TEST_F(RouterStoreOutsideWritesTest, ALinkThatLeadsNowhereIsToldOnlyUntilItLeadsSomewhere)
+{
+    struct Case {
+        const char* name;
+        fs::path folder; // where the link leads
+        int error; // at start
+        bool theirsAppear;
+    };
+    const Case cases[] = {
+        { "its folder appears", synced / "Unmounted", ENOENT, false },
+        { "its folder appears with a file", synced / "Unmounted", ENOENT, true },
+        { "a folder takes a file's place", synced / "plain", ENOTDIR, false },
+    };
+    for (const auto& file : stateFiles()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(file.name + ", " + c.name);
+            withoutStoreOrFiles();
+            fs::remove_all(synced);
+            fs::create_directories(synced);
+            ASSERT_TRUE(FileContents::write(synced / "plain", "a file"));
+            const fs::path target = c.folder / file.name;
+            fs::create_symlink(target, file.path);
+            auto& s = fakeStore();
+            ASSERT_EQ(s.failedWrites(), (std::map<fs::path, int> { { file.path, c.error } }));
+
+            fs::remove(synced / "plain");
+            fs::create_directories(c.folder);
+            if (c.theirsAppear)
+                writeAsAnotherProgram(target, file.theirs, true);
+            advance(RouterStore::writeRetryInterval.count());
+            EXPECT_TRUE(s.failedWrites().empty());
+            EXPECT_EQ(clock->pendingTimers(), 0u) << "nothing more to look at";
+            EXPECT_EQ(bytesOf(target), c.theirsAppear ? file.theirs : "");
+            EXPECT_EQ(fs::exists(target), c.theirsAppear);
+        }
+    }
+}
