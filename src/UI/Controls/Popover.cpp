@@ -50,23 +50,26 @@ void Popover::open()
     if (focusWidget())
         return;
     letButtonsTakeKeyboard();
-    if (const auto controls = keyboardControls(); !controls.isEmpty())
-        controls.front()->setFocus(Qt::PopupFocusReason);
+    for (QWidget* control : keyboardControls())
+        if (takesKeyboardNow(control)) {
+            control->setFocus(Qt::PopupFocusReason);
+            break;
+        }
 }
 
 namespace {
 
-void addPopoverControlsOf(const QWidget* parent, const QWidget* popover, QList<QWidget*>& into);
+void addPopoverControlsOf(const QWidget* parent, QList<QWidget*>& into);
 
 // The widget itself when it takes the keyboard, else the controls inside it.
-void addPopoverControls(QWidget* widget, const QWidget* popover, QList<QWidget*>& into)
+void addPopoverControls(QWidget* widget, QList<QWidget*>& into)
 {
-    if (widget->isWindow() || !widget->isVisibleTo(popover) || !widget->isEnabled())
+    if (widget->isWindow())
         return;
     if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
         into << widget;
     else
-        addPopoverControlsOf(widget, popover, into);
+        addPopoverControlsOf(widget, into);
 }
 
 void addPopoverLaidOut(const QLayout* layout, QList<QWidget*>& widgets)
@@ -80,7 +83,7 @@ void addPopoverLaidOut(const QLayout* layout, QList<QWidget*>& widgets)
     }
 }
 
-void addPopoverControlsOf(const QWidget* parent, const QWidget* popover, QList<QWidget*>& into)
+void addPopoverControlsOf(const QWidget* parent, QList<QWidget*>& into)
 {
     // The layout's order is the order on screen; children outside any layout follow.
     QList<QWidget*> children;
@@ -90,7 +93,7 @@ void addPopoverControlsOf(const QWidget* parent, const QWidget* popover, QList<Q
         if (auto* w = qobject_cast<QWidget*>(o); w && !children.contains(w))
             children << w;
     for (QWidget* w : children)
-        addPopoverControls(w, popover, into);
+        addPopoverControls(w, into);
 }
 
 }
@@ -98,8 +101,13 @@ void addPopoverControlsOf(const QWidget* parent, const QWidget* popover, QList<Q
 QList<QWidget*> Popover::keyboardControls() const
 {
     QList<QWidget*> controls;
-    addPopoverControlsOf(this, this, controls);
+    addPopoverControlsOf(this, controls);
     return controls;
+}
+
+bool Popover::takesKeyboardNow(const QWidget* control) const
+{
+    return control->isVisibleTo(this) && control->isEnabled();
 }
 
 void Popover::letButtonsTakeKeyboard()
@@ -112,26 +120,31 @@ void Popover::letButtonsTakeKeyboard()
 
 bool Popover::focusNextPrevChild(bool next)
 {
-    // Tab goes round the popover's own controls in the order on screen; content rebuilt while it
-    // is open comes in at its place.
+    // Tab goes round the popover's own controls in the order on screen, over those hidden or
+    // disabled. Content rebuilt while it is open comes in at its place, and when the control with
+    // the keyboard goes, the keyboard goes on from where it was.
     letButtonsTakeKeyboard();
     const QList<QWidget*> controls = keyboardControls();
-    if (controls.isEmpty())
-        return true;
     QWidget* current = focusWidget();
     while (current && current != this && !controls.contains(current))
         current = current->parentWidget();
     const qsizetype at = controls.indexOf(current);
     const qsizetype count = controls.size();
-    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
-    QWidget* target = controls[to];
-    if (target == focusWidget()) {
-        // Round to the control that has the keyboard (the only one there is): it now shows it.
-        setAttribute(Qt::WA_KeyboardFocusChange);
-        target->update();
-        return true;
+    for (qsizetype step = 1; step <= count; ++step) {
+        const qsizetype i
+            = at < 0 ? (next ? step - 1 : count - step) : (at + (next ? step : count - step)) % count;
+        QWidget* target = controls[i];
+        if (!takesKeyboardNow(target))
+            continue;
+        if (target == focusWidget()) {
+            // Round to the control that has the keyboard (the only one there is): it now shows it.
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            target->update();
+        } else {
+            target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        }
+        break;
     }
-    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -55,8 +55,10 @@ private:
     // The buttons in the window stay out of its Tab chain; in here they join it.
     void letButtonsTakeKeyboard();
     // The controls that Tab visits, in that order: as they are laid out, top to bottom and left to
-    // right, leaving out what is hidden or disabled.
+    // right, hidden and disabled ones included.
     QList<QWidget*> keyboardControls() const;
+    // Shown and enabled.
+    bool takesKeyboardNow(const QWidget* control) const;
 
     QPointer<QWidget> anchor_;
     QRect globalAnchor_; // the anchor's rectangle when no anchor widget is given

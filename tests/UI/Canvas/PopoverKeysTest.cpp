@@ -518,6 +518,30 @@ TEST_F(PopoverKeysTest, APopoverOpeningOverTheNameFieldGivesItTheKeyboardBack)
     EXPECT_EQ(device().name, "Tavrine");
 }
 
+// The control with the keyboard goes (the driver it offered to install turned up): the keyboard
+// goes on to the control after it, and Shift+Tab passes over what is gone.
+TEST_F(PopoverKeysTest, WhenTheControlWithTheKeyboardGoesTheNextOneTakesIt)
+{
+    addDriverCopy("BlackHole2ch.driver");
+    start("no-loopback");
+    store->addSource(deviceID(), tunes);
+    const Opened opened = openSettings();
+    ASSERT_TRUE(opened.popover);
+    auto* settings = static_cast<SettingsPopover*>(opened.popover.data());
+    ASSERT_NO_FATAL_FAILURE(tabTo(opened, settings->installSection()->button("安装 BlackHole 0.7.1")));
+
+    machine->addPendingDriverInstall("BlackHole2ch.driver");
+    machine->completePendingDriverInstalls();
+    advance(5);
+    settle();
+    ASSERT_FALSE(settings->perSourceSection()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), settings->splitButton()) << nameOf(QApplication::focusWidget());
+    EXPECT_TRUE(FocusRing::shown(settings->splitButton()));
+
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab, Qt::ShiftModifier));
+    EXPECT_EQ(QApplication::focusWidget(), settings->muteSwitch()) << nameOf(QApplication::focusWidget());
+}
+
 // The mouse works the popover as before: opened with a click, it looks as it did when none of its
 // controls could take the keyboard, and a click acts without taking the keyboard or showing a
 // ring. Only a key shows where the keyboard is.
