@@ -1,6 +1,7 @@
 #include "UI/Controls/ControlButton.h"
 
 #include "UI/Controls/HoverFade.h"
+#include "UI/Style/FocusRing.h"
 #include "UI/Style/Fonts.h"
 #include "UI/Style/Symbols.h"
 #include "UI/Style/Theme.h"
@@ -65,6 +66,8 @@ void ControlButton::paintEvent(QPaintEvent*)
     p.setPen(style_ == Style::prominent ? Qt::NoPen : QPen(Theme::white(0.1), 1));
     p.setBrush(fill);
     p.drawRoundedRect(plate, 5, 5);
+    if (FocusRing::shown(this))
+        FocusRing::paint(p, rect(), 5.5);
 
     p.setFont(titleFont());
     p.setPen(ink);

@@ -1,6 +1,7 @@
 // A push button in the platform's bordered look: a rounded, lightly filled plate with its title,
 // at the small or the regular control size; the prominent style fills the plate with the accent.
-// An optional symbol goes in front of the title.
+// An optional symbol goes in front of the title. With the keyboard (in a popover) it shows the
+// focus ring along the plate's edge.
 #pragma once
 
 #include <QAbstractButton>

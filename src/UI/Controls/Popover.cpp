@@ -1,10 +1,13 @@
 #include "UI/Controls/Popover.h"
 
+#include "UI/Controls/ToggleSwitch.h"
 #include "UI/Style/Theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -24,9 +27,7 @@ void Popover::showAt(QWidget* anchor, Edge edge)
     anchor_ = anchor;
     edge_ = edge;
     watchAnchor(anchor);
-    adjustSize();
-    place();
-    show();
+    open();
 }
 
 void Popover::showAtGlobal(const QRect& a, Edge edge)
@@ -35,9 +36,116 @@ void Popover::showAtGlobal(const QRect& a, Edge edge)
     anchor_ = nullptr;
     globalAnchor_ = a;
     edge_ = edge;
+    open();
+}
+
+void Popover::open()
+{
     adjustSize();
     place();
     show();
+    // The first control takes the keyboard, as in a dialog; one that had it before keeps it. The
+    // popup's own reason: the control that had the keyboard in the window does not take this for
+    // leaving it.
+    if (focusWidget())
+        return;
+    letButtonsTakeKeyboard();
+    for (QWidget* control : keyboardControls())
+        if (takesKeyboardNow(control)) {
+            control->setFocus(Qt::PopupFocusReason);
+            break;
+        }
+}
+
+namespace {
+
+void addPopoverControlsOf(const QWidget* parent, QList<QWidget*>& into);
+
+// The widget itself when it takes the keyboard, else the controls inside it.
+void addPopoverControls(QWidget* widget, QList<QWidget*>& into)
+{
+    if (widget->isWindow())
+        return;
+    if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+        into << widget;
+    else
+        addPopoverControlsOf(widget, into);
+}
+
+void addPopoverLaidOut(const QLayout* layout, QList<QWidget*>& widgets)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget())
+            widgets << w;
+        else if (const QLayout* inner = item->layout())
+            addPopoverLaidOut(inner, widgets);
+    }
+}
+
+void addPopoverControlsOf(const QWidget* parent, QList<QWidget*>& into)
+{
+    // The layout's order is the order on screen; children outside any layout follow.
+    QList<QWidget*> children;
+    if (parent->layout())
+        addPopoverLaidOut(parent->layout(), children);
+    for (QObject* o : parent->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !children.contains(w))
+            children << w;
+    for (QWidget* w : children)
+        addPopoverControls(w, into);
+}
+
+}
+
+QList<QWidget*> Popover::keyboardControls() const
+{
+    QList<QWidget*> controls;
+    addPopoverControlsOf(this, controls);
+    return controls;
+}
+
+bool Popover::takesKeyboardNow(const QWidget* control) const
+{
+    return control->isVisibleTo(this) && control->isEnabled();
+}
+
+void Popover::letButtonsTakeKeyboard()
+{
+    // By Tab only: a click leaves the keyboard where it was, as it always did.
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        if (button->focusPolicy() == Qt::NoFocus)
+            button->setFocusPolicy(Qt::TabFocus);
+}
+
+bool Popover::focusNextPrevChild(bool next)
+{
+    // Tab goes round the popover's own controls in the order on screen, over those hidden or
+    // disabled. Content rebuilt while it is open comes in at its place, and when the control with
+    // the keyboard goes, the keyboard goes on from where it was.
+    letButtonsTakeKeyboard();
+    const QList<QWidget*> controls = keyboardControls();
+    QWidget* current = focusWidget();
+    while (current && current != this && !controls.contains(current))
+        current = current->parentWidget();
+    const qsizetype at = controls.indexOf(current);
+    const qsizetype count = controls.size();
+    for (qsizetype step = 1; step <= count; ++step) {
+        const qsizetype i
+            = at < 0 ? (next ? step - 1 : count - step) : (at + (next ? step : count - step)) % count;
+        QWidget* target = controls[i];
+        if (!takesKeyboardNow(target))
+            continue;
+        if (target == focusWidget()) {
+            // Round to the control that has the keyboard (the only one there is): it now shows it.
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            target->update();
+        } else {
+            target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        }
+        break;
+    }
+    return true;
 }
 
 QRect Popover::anchorRect() const
@@ -146,6 +254,17 @@ void Popover::keyPressEvent(QKeyEvent* e)
     if (std::exchange(keyForPopupOnTop_, false) && e->matches(QKeySequence::Cancel)) {
         e->accept(); // that popup's Escape
         return;
+    }
+    // Return reaches the popover when the focused control leaves it: a button it presses, as a
+    // dialog's focused button is its default; a switch leaves it alone.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && isVisible()) {
+        auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+        if (button && button->isVisible() && button->isEnabled() && !button->isCheckable()
+            && !qobject_cast<ToggleSwitch*>(button)) {
+            e->accept();
+            button->click();
+            return;
+        }
     }
     QFrame::keyPressEvent(e);
 }

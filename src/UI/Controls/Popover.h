@@ -2,6 +2,12 @@
 // Escape closes it (the platform's popup behaviour); an Escape for a list or menu open on top of it
 // closes only that. Closing emits `closed` once. While it is open it keeps its place beside the
 // control and on the screen, as the control moves or its own size changes.
+//
+// Like a dialog, it takes the keyboard: every button, switch, field and picker in it is reached
+// with Tab and Shift+Tab, in the order they are laid out and round again; Space presses the focused
+// button or flips the focused switch, and Return presses the focused button, as a dialog's focused
+// button is its default. Opening it gives the keyboard to its first control; closing it gives the
+// keyboard back to where it was.
 #pragma once
 
 #include <QFrame>
@@ -36,6 +42,7 @@ protected:
     void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Moves the popover beside the anchor's current rectangle, inside the screen's available area.
@@ -43,6 +50,15 @@ private:
     QRect anchorRect() const;
     void watchAnchor(QWidget* anchor);
     void unwatchAnchor();
+    // Shows the popover where `place` puts it and gives its first control the keyboard.
+    void open();
+    // The buttons in the window stay out of its Tab chain; in here they join it.
+    void letButtonsTakeKeyboard();
+    // The controls that Tab visits, in that order: as they are laid out, top to bottom and left to
+    // right, hidden and disabled ones included.
+    QList<QWidget*> keyboardControls() const;
+    // Shown and enabled.
+    bool takesKeyboardNow(const QWidget* control) const;
 
     QPointer<QWidget> anchor_;
     QRect globalAnchor_; // the anchor's rectangle when no anchor widget is given

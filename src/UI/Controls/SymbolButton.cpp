@@ -1,5 +1,6 @@
 #include "UI/Controls/SymbolButton.h"
 
+#include "UI/Style/FocusRing.h"
 #include "UI/Style/Symbols.h"
 
 #include <QFontMetrics>
@@ -75,4 +76,7 @@ void SymbolButton::paintEvent(QPaintEvent*)
         p.setPen(color_);
         p.drawText(QRectF(x + side_ + spacing_, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
+    // The label runs to the button's edges, where a ring would cross it.
+    if (FocusRing::shown(this))
+        FocusRing::paintUnderline(p, rect());
 }

@@ -1,5 +1,6 @@
 // A borderless button: a symbol image, optionally followed by a text, in one colour, with no plate
-// behind it. Its whole rectangle takes clicks; a press dims it.
+// behind it. Its whole rectangle takes clicks; a press dims it. With the keyboard (in a popover) it
+// shows the focus colour as a line under its label.
 #pragma once
 
 #include <QAbstractButton>

@@ -1,5 +1,6 @@
 #include "UI/Controls/ToggleSwitch.h"
 
+#include "UI/Style/FocusRing.h"
 #include "UI/Style/Theme.h"
 
 #include <QPainter>
@@ -36,4 +37,6 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgbF(0.93f, 0.93f, 0.94f));
     p.drawEllipse(QRectF(x, track.top() + 1, knob, knob));
+    if (FocusRing::shown(this))
+        FocusRing::paint(p, rect(), height() / 2.0);
 }

@@ -1,5 +1,8 @@
 #include "UI/Style/EditorStyle.h"
 
+#include "UI/Style/FocusRing.h"
+
+#include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
@@ -27,4 +30,25 @@ int EditorStyle::styleHint(
     if (hint == SH_Menu_Scrollable)
         return true;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+namespace {
+// About the corners Fusion gives a button's and a picker's frame.
+constexpr double focusFrameRadius = 3;
+}
+
+void EditorStyle::drawControl(
+    ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    QProxyStyle::drawControl(element, option, painter, widget);
+    if (element == CE_PushButton && FocusRing::shown(option->state))
+        FocusRing::paint(*painter, option->rect, focusFrameRadius);
+}
+
+void EditorStyle::drawComplexControl(
+    ComplexControl control, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
+{
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control == CC_ComboBox && FocusRing::shown(option->state))
+        FocusRing::paint(*painter, option->rect, focusFrameRadius);
 }

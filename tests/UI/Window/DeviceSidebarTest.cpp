@@ -3,6 +3,7 @@
 // sets the device volume in mixer mode only, and meter ticks only move the level bars.
 #include "UI/UiFixture.h"
 
+#include "UI/Controls/ElidedLabel.h"
 #include "UI/Controls/MeterBar.h"
 #include "UI/Controls/OnPill.h"
 #include "UI/Controls/SymbolButton.h"

@@ -13,6 +13,7 @@
 #include "support/TempFolder.h"
 
 #include <QFontMetrics>
+#include <QScrollArea>
 
 class PresetMessageLineTest : public UiFixture {
 protected:
