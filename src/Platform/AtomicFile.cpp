@@ -119,10 +119,6 @@ namespace {
         return fail(error, code);
     }
 
-}
-
-namespace {
-
     // The name a chain of links ends in when that name is not there (yet): a write makes the file
     // there when its folder exists. An errno when the folder does not, or the chain goes on too long.
     Target missingEnd(const std::filesystem::path& link)

@@ -33,11 +33,6 @@ bool plainName(const std::string& name)
         && name.find('\0') == std::string::npos;
 }
 
-std::string because(const std::error_code& error)
-{
-    return error.message();
-}
-
 }
 
 SimDriverFolder::SimDriverFolder(fs::path root, Report report)
@@ -70,7 +65,7 @@ std::vector<std::string> SimDriverFolder::entries(Kind kind) const
     fs::directory_iterator it(where, error);
     if (error) {
         if (error != std::errc::no_such_file_or_directory)
-            tell("cannot read " + where.string() + ": " + because(error));
+            tell("cannot read " + where.string() + ": " + error.message());
         return names;
     }
     for (; it != fs::directory_iterator(); it.increment(error)) {
@@ -80,7 +75,7 @@ std::vector<std::string> SimDriverFolder::entries(Kind kind) const
             names.push_back(name);
     }
     if (error)
-        tell("cannot read all of " + where.string() + ": " + because(error));
+        tell("cannot read all of " + where.string() + ": " + error.message());
     std::ranges::sort(names);
     return names;
 }
@@ -98,7 +93,7 @@ bool SimDriverFolder::add(Kind kind, const std::string& driver) const
     int written = 0;
     if (error || !AtomicFile::write(entry, note(kind), &written)) {
         tell(driver + " not kept in " + where.string() + ": "
-            + (error ? because(error) : std::string(std::strerror(written))));
+            + (error ? error.message() : std::string(std::strerror(written))));
         return false;
     }
     return true;
@@ -112,7 +107,7 @@ bool SimDriverFolder::remove(Kind kind, const std::string& driver) const
     std::error_code error;
     fs::remove(entry, error);
     if (error && error != std::errc::no_such_file_or_directory) {
-        tell("cannot remove " + entry.string() + ": " + because(error));
+        tell("cannot remove " + entry.string() + ": " + error.message());
         return false;
     }
     return true;

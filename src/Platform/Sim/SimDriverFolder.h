@@ -24,7 +24,6 @@ public:
     // absolute path, else $HOME/.local/state. None without either.
     static std::optional<std::filesystem::path> locationFromEnvironment();
 
-    const std::filesystem::path& root() const { return root_; }
     std::filesystem::path folder(Kind kind) const;
 
     // The names of the entries of that kind, sorted; hidden names (a write's temporary file) and
