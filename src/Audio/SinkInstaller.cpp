@@ -22,6 +22,7 @@ namespace SinkInstaller {
 const std::string downloadPage = "https://existential.audio/blackhole/";
 const std::string driver2ch = "BlackHole2ch.driver";
 const std::string driver16ch = "BlackHole16ch.driver";
+const std::string terminalScriptName = "install-blackhole.command";
 
 namespace {
 
@@ -217,7 +218,7 @@ void installViaTerminal(const std::string& driverName, std::function<void(bool o
     const auto source = bundledDriverURL(driverName);
     if (!isKnownDriver(driverName) || !source || ScriptQuoting::hasControlCharacter(source->string()))
         return report(false);
-    const fs::path script = AppPaths::ensureAppSupport() / "install-blackhole.command";
+    const fs::path script = AppPaths::ensureAppSupport() / terminalScriptName;
     if (writeScript(script, DriverScripts::terminalScript(driverName, source->string())))
         return report(false);
     if (!workspace().openFile(script))

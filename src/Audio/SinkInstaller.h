@@ -22,6 +22,9 @@ extern const std::string downloadPage;
 extern const std::string driver2ch; // "BlackHole2ch.driver"
 extern const std::string driver16ch; // "BlackHole16ch.driver"
 
+// The script of the Terminal installation, in the application-support folder.
+extern const std::string terminalScriptName; // "install-blackhole.command"
+
 // The application's resources folder plus the name, when a file or folder of that name is there.
 std::optional<std::filesystem::path> bundledDriverURL(const std::string& name);
 // Both look at the resources again on every call.

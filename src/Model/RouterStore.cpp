@@ -153,7 +153,7 @@ void RouterStore::start()
     if (levelTimer_)
         return;
     Log::write("store.start() args=" + joined(arguments_, " "));
-    if (std::ranges::find(arguments_, "--no-autostart") == arguments_.end())
+    if (autostarts())
         requestPermissionThenApply();
 
     installListeners();
@@ -165,6 +165,11 @@ void RouterStore::start()
     levelTimer_ = clock_->repeat(S(1.0 / 12.0), [this] { tickLevels(); });
     sourceTimer_ = clock_->repeat(S(2.0), [this] { pollSources(); });
     envTimer_ = clock_->repeat(S(2.0), [this] { refreshEnvironment(); });
+}
+
+bool RouterStore::autostarts() const
+{
+    return std::ranges::find(arguments_, "--no-autostart") == arguments_.end();
 }
 
 void RouterStore::installListeners()
@@ -207,8 +212,9 @@ void RouterStore::applicationDidBecomeActive()
 
 void RouterStore::applicationWillTerminate()
 {
-    // The last chance for changes a failed write held back; the engines stop after.
-    retryFailedWrites();
+    // The last chance for changes a failed write held back; the engines stop after. A file that
+    // appeared behind a link is left for the next start to read.
+    writeHeldBack();
     shutdown();
 }
 

@@ -15,6 +15,7 @@
 #include "Model/DeviceRuntime.h"
 #include "Model/DeviceStatus.h"
 #include "Model/Message.h"
+#include "Model/ModelFiles.h"
 #include "Model/Preset.h"
 #include "Model/ReferenceDate.h"
 #include "Model/SourceOption.h"
@@ -322,6 +323,10 @@ private:
     // Removes what writes of the state files left behind when the process died half-way.
     void removeUnfinishedWrites();
     void load();
+    // Takes what "config.json" held, as a start does: the devices (ids renewed, clocks moved off
+    // devices with inputs) become the configs, the first selected, and the file is written back;
+    // a file in no stored format is kept aside. Whether there were devices to take.
+    bool takeConfigs(ModelFiles::Loaded<VirtualDeviceConfig> loaded);
     // Keeps a copy of a state file that was read but could not be decoded (error 0); whether one
     // was kept. A file that could not be read (its errno) has nothing to copy and is left alone.
     bool keepUnreadable(const std::filesystem::path& file, int error);
@@ -346,17 +351,28 @@ private:
     // start to be written in vain holds none back); without a file, whether any does.
     bool holdsBackChanges(const std::filesystem::path& file) const;
     bool holdsBackChanges() const;
-    // Writes again each file that holds back changes; a link listed since start only says again
-    // where it leads.
+    // Looks behind the links that led nowhere at start, then writes again each file that holds
+    // back changes.
     void retryFailedWrites();
+    // A link listed since start only says again where it leads, until it leads somewhere; the file
+    // that then appears behind it is read.
+    void lookBehindLinks();
+    void writeHeldBack();
+    // Reads a state file whose link led nowhere at start and that the user has not changed since,
+    // as the start would have read it; false while no file is there.
+    bool readAppearedFile(const std::filesystem::path& file);
     // The retry runs while a file is listed as failing.
     void scheduleRetry();
     void loadPresets();
+    // Takes what "scenes.json" held, as a start does.
+    void takePresets(ModelFiles::Loaded<Preset> loaded);
     // Lists a state file missing at start as a failed write when its link leads nowhere, with
     // nothing held back for it.
     void noteLinkToNowhere(const std::filesystem::path& file);
 
     // ---- Start-up pieces
+    // Whether a start applies the enabled devices (not with "--no-autostart").
+    bool autostarts() const;
     void installListeners();
     void removeListeners();
     void pollSystemVolume();
@@ -375,6 +391,8 @@ private:
 
     // ---- Engines
     void tickLevels();
+    // Stops every device and forgets every engine, before the device list is replaced.
+    void stopAll();
     std::unique_ptr<AudioEngineProtocol> makeEngine(EngineKind kind);
     // What a kind of engine needs right before its start.
     void prepareStart(AudioEngineProtocol& engine, const VirtualDeviceConfig& config);
@@ -455,7 +473,7 @@ private:
     std::map<std::filesystem::path, std::optional<std::string>> seenBytes_;
     std::unique_ptr<StoreClock::Timer> writeRetry_; // while a file is listed as failing
     // State files whose link led nowhere at start and whose contents have not changed since: listed
-    // in failedWrites_, but not written.
+    // in failedWrites_ while it leads nowhere, never written, and read once a file is behind it.
     std::set<std::filesystem::path> unwrittenLinks_;
     std::unique_ptr<StoreClock::Timer> envTimer_;
     std::unique_ptr<StoreClock::Timer> sysVolTimer_;

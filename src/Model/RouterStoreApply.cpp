@@ -187,6 +187,19 @@ void RouterStore::applyAll()
             apply(cfg);
 }
 
+void RouterStore::stopAll()
+{
+    const auto current = configs_;
+    for (const auto& cfg : current)
+        stop(cfg.id);
+    engines_.clear();
+    if (!mixerMode_.empty()) {
+        mixerMode_.clear();
+        emit mixerModeChanged();
+    }
+    publish(runtimes_, std::map<Uuid, DeviceRuntime>(), &RouterStore::runtimesChanged);
+}
+
 void RouterStore::stop(const Uuid& id)
 {
     endRecordingOf(id);

@@ -5,10 +5,12 @@
 
 #include "Audio/AudioSystem.h"
 #include "Audio/Log.h"
+#include "Audio/SinkInstaller.h"
 #include "Model/FileContents.h"
 #include "Model/ModelFiles.h"
 #include "Model/ModelJson.h"
 #include "Model/RepeatedIds.h"
+#include "Model/UnreadableFile.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/ErrorText.h"
 
@@ -36,13 +38,20 @@ void noteRead(std::map<std::filesystem::path, std::optional<std::string>>& seen,
 void RouterStore::load()
 {
     auto loaded = ModelFiles::loadConfigs(configURL_);
+    if (loaded.status == ModelFiles::Loaded<VirtualDeviceConfig>::Status::missing) {
+        noteRead(seenBytes_, configURL_, loaded);
+        noteLinkToNowhere(configURL_);
+        return;
+    }
+    takeConfigs(std::move(loaded));
+}
+
+bool RouterStore::takeConfigs(ModelFiles::Loaded<VirtualDeviceConfig> loaded)
+{
     noteRead(seenBytes_, configURL_, loaded);
     if (!loaded.ok()) {
-        if (loaded.status != ModelFiles::Loaded<VirtualDeviceConfig>::Status::missing)
-            configWriteBlocked_ = !keepUnreadable(configURL_, loaded.error);
-        else
-            noteLinkToNowhere(configURL_);
-        return;
+        configWriteBlocked_ = !keepUnreadable(configURL_, loaded.error);
+        return false;
     }
 
     // Every config is addressed by its id, and every pair and monitor within one by its own.
@@ -63,15 +72,19 @@ void RouterStore::load()
     setConfigs(std::move(loaded.items));
     setSelectedID(configs_.empty() ? std::nullopt : std::optional<Uuid>(configs_.front().id));
     persist();
+    return true;
 }
 
 void RouterStore::removeUnfinishedWrites()
 {
     // A process killed between writing and renaming leaves its temporary file; only one copy of
     // the program runs, so none of them is being written now.
-    size_t removed = 0;
-    for (const char* name : { ModelFiles::configFileName, ModelFiles::scenesFileName })
+    size_t removed = AtomicFile::removeLeftovers(appSupport_ / SinkInstaller::terminalScriptName);
+    for (const std::string name : { ModelFiles::configFileName, ModelFiles::scenesFileName }) {
         removed += AtomicFile::removeLeftovers(appSupport_ / name);
+        // The copies kept of it, named by the time they were made.
+        removed += AtomicFile::removeLeftoversOfNamesStarting(appSupport_, name + UnreadableFile::copyInfix);
+    }
     if (removed > 0)
         Log::write("removed " + std::to_string(removed) + " unfinished temporary files");
 }
@@ -111,6 +124,17 @@ void RouterStore::loadPresets()
 {
     const auto file = appSupport_ / ModelFiles::scenesFileName;
     auto loaded = ModelFiles::loadPresets(file);
+    if (loaded.status == ModelFiles::Loaded<Preset>::Status::missing) {
+        noteRead(seenBytes_, file, loaded);
+        noteLinkToNowhere(file);
+        return;
+    }
+    takePresets(std::move(loaded));
+}
+
+void RouterStore::takePresets(ModelFiles::Loaded<Preset> loaded)
+{
+    const auto file = appSupport_ / ModelFiles::scenesFileName;
     noteRead(seenBytes_, file, loaded);
     if (loaded.ok()) {
         // Scenes are deleted by id: two under one id (a hand-edited file) would go together.
@@ -120,14 +144,40 @@ void RouterStore::loadPresets()
             persistPresets();
         return;
     }
-    if (loaded.status != ModelFiles::Loaded<Preset>::Status::missing) {
-        scenesWriteBlocked_ = !keepUnreadable(file, loaded.error);
-        // Once the copy holds what the file did, the file is written afresh, so that it is told at
-        // this start only; a file without a copy stays blocked and is not written.
-        persistPresets();
-        return;
+    scenesWriteBlocked_ = !keepUnreadable(file, loaded.error);
+    // Once the copy holds what the file did, the file is written afresh, so that it is told once;
+    // a file without a copy stays blocked and is not written.
+    persistPresets();
+}
+
+bool RouterStore::readAppearedFile(const std::filesystem::path& file)
+{
+    if (file == configURL_) {
+        auto loaded = ModelFiles::loadConfigs(file);
+        if (loaded.status == ModelFiles::Loaded<VirtualDeviceConfig>::Status::missing)
+            return false;
+        unwrittenLinks_.erase(file);
+        Log::write(file.filename().string() + " appeared behind its link; read it");
+        if (!loaded.ok()) {
+            // As at start: set aside, then written afresh with the devices this run has.
+            takeConfigs(std::move(loaded));
+            persist();
+            return true;
+        }
+        // The user's devices take the place of the one the start made.
+        stopAll();
+        takeConfigs(std::move(loaded));
+        if (levelTimer_ && autostarts())
+            applyAll();
+        return true;
     }
-    noteLinkToNowhere(file);
+    auto loaded = ModelFiles::loadPresets(file);
+    if (loaded.status == ModelFiles::Loaded<Preset>::Status::missing)
+        return false;
+    unwrittenLinks_.erase(file);
+    Log::write(file.filename().string() + " appeared behind its link; read it");
+    takePresets(std::move(loaded));
+    return true;
 }
 
 void RouterStore::noteLinkToNowhere(const std::filesystem::path& file)
@@ -255,34 +305,50 @@ bool RouterStore::holdsBackChanges() const
 
 void RouterStore::retryFailedWrites()
 {
-    // A link that led nowhere at start holds nothing back: only what is said of it may change.
+    lookBehindLinks();
+    writeHeldBack();
+    scheduleRetry();
+}
+
+void RouterStore::lookBehindLinks()
+{
+    // A link that led nowhere at start holds nothing back: only what is said of it may change, and
+    // the file that appears behind it is read as the start would have read it.
     auto failed = failedWrites_;
+    std::vector<std::filesystem::path> leadSomewhere;
     for (const auto& file : unwrittenLinks_) {
+        const int error = AtomicFile::resolve(file).error;
         const auto listed = failed.find(file);
-        if (listed == failed.end())
+        if (error) {
+            if (listed != failed.end())
+                listed->second = error;
             continue;
-        if (const int error = AtomicFile::resolve(file).error) {
-            listed->second = error;
-        } else {
+        }
+        if (listed != failed.end()) {
             Log::write(file.filename().string() + " leads somewhere now");
             failed.erase(listed);
             dismissedWrites_.erase(file);
         }
+        leadSomewhere.push_back(file);
     }
     publish(failedWrites_, std::move(failed), &RouterStore::failedWritesChanged);
+    for (const auto& file : leadSomewhere)
+        readAppearedFile(file);
+}
 
+void RouterStore::writeHeldBack()
+{
     if (holdsBackChanges(configURL_))
         persist();
     if (holdsBackChanges(appSupport_ / ModelFiles::scenesFileName))
         persistPresets();
-    scheduleRetry();
 }
 
 void RouterStore::scheduleRetry()
 {
     // Held-back changes do not wait for the next edit: the files are written again until they
-    // can be.
-    if (failedWrites_.empty())
+    // can be. A link that led nowhere is looked behind until a file is there.
+    if (failedWrites_.empty() && unwrittenLinks_.empty())
         writeRetry_.reset();
     else if (!writeRetry_)
         writeRetry_ = clock_->repeat(writeRetryInterval, [this] { retryFailedWrites(); });

@@ -58,16 +58,7 @@ void RouterStore::applyPreset(const Preset& preset)
     Preset scene = preset;
     RepeatedIds::renewDevices(scene.devices);
 
-    const auto current = configs_;
-    for (const auto& cfg : current)
-        stop(cfg.id);
-    engines_.clear();
-    if (!mixerMode_.empty()) {
-        mixerMode_.clear();
-        emit mixerModeChanged();
-    }
-    publish(runtimes_, std::map<Uuid, DeviceRuntime>(), &RouterStore::runtimesChanged);
-
+    stopAll();
     setConfigs(scene.devices);
     // The scene's first device is selected anew, also when it is the one that was selected, so
     // that the views bring it into sight in the list they now show.

@@ -21,6 +21,18 @@ namespace {
         return text;
     }
 
+    // Whether the entry is a copy of those bytes: a file of its own (a link may lead to the file
+    // itself, or away), read whole. A folder or a file that cannot be read holds no bytes.
+    bool holds(const fs::directory_entry& entry, const std::string& bytes)
+    {
+        std::error_code ec;
+        if (!entry.is_symlink(ec) && !ec && entry.is_regular_file(ec)) {
+            const auto kept = FileContents::read(entry.path());
+            return kept.status == FileContents::Status::ok && kept.bytes == bytes;
+        }
+        return false;
+    }
+
 }
 
 Kept keepCopy(const fs::path& file)
@@ -28,17 +40,18 @@ Kept keepCopy(const fs::path& file)
     const auto original = FileContents::read(file);
     if (original.status != FileContents::Status::ok)
         return { std::nullopt, original.error };
-    const std::string prefix = file.filename().string() + ".unreadable-";
+    const std::string prefix = file.filename().string() + copyInfix;
     std::error_code ec;
     // Bytes kept before (a file that stays unreadable across runs, say) are kept once.
     for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
         const auto name = entry.path().filename().string();
-        if (name.starts_with(prefix) && FileContents::read(entry.path()).bytes == original.bytes)
+        if (name.starts_with(prefix) && holds(entry, original.bytes))
             return { entry.path() };
     }
     const fs::path base = file.parent_path() / (prefix + stamp());
     fs::path copy = base;
-    for (int n = 2; fs::exists(copy, ec); ++n)
+    // Any entry takes a name, a link too (also one that leads nowhere): none is written over.
+    for (int n = 2; fs::exists(fs::symlink_status(copy, ec)); ++n)
         copy = base.string() + "-" + std::to_string(n);
     // The copy is as private as the file.
     const auto ownership = FileOwnership::of(AtomicFile::resolve(file).path, FileOwnership::Whose::anyone);

@@ -8,6 +8,9 @@
 
 namespace UnreadableFile {
 
+// Between the file's name and the time in a copy's name.
+inline constexpr const char* copyInfix = ".unreadable-";
+
 // The copy kept, or why none could be (an errno; 0 when the keeper does not tell).
 struct Kept {
     std::optional<std::filesystem::path> copy;

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,30 +41,45 @@ namespace {
         return name.substr(0, end);
     }
 
-    // Whether `text` is ".<start>.<UUID>.tmp".
-    bool hasTemporaryForm(std::string_view text, const std::string& start)
+    // The <start> of a name of the form ".<start>.<UUID>.tmp"; none for any other name.
+    std::optional<std::string_view> temporaryStart(std::string_view text)
     {
-        const std::string prefix = "." + start + ".";
         const std::string_view suffix = ".tmp";
-        if (text.size() <= prefix.size() + suffix.size() || !text.starts_with(prefix)
-            || !text.ends_with(suffix))
-            return false;
-        return Uuid::parse(text.substr(prefix.size(), text.size() - prefix.size() - suffix.size()))
-            .has_value();
+        if (!text.starts_with('.') || !text.ends_with(suffix))
+            return std::nullopt;
+        const std::string_view body = text.substr(1, text.size() - 1 - suffix.size());
+        // A UUID holds no dot, so it begins after the last one.
+        const size_t dot = body.rfind('.');
+        if (dot == std::string_view::npos || dot == 0 || !Uuid::parse(body.substr(dot + 1)))
+            return std::nullopt;
+        return body.substr(0, dot);
     }
 
-    size_t removeTemporariesOf(const std::filesystem::path& path)
+    bool hasTemporaryForm(std::string_view text, const std::string& start)
+    {
+        return temporaryStart(text) == std::string_view(start);
+    }
+
+    // Removes the files in the folder whose names `leftover` picks (never a folder).
+    size_t removeFilesNamed(
+        const std::filesystem::path& folder, const std::function<bool(const std::string&)>& leftover)
     {
         namespace fs = std::filesystem;
         std::error_code ec;
         std::vector<fs::path> leftovers;
-        for (const auto& entry : fs::directory_iterator(path.parent_path(), ec))
-            if (isTemporaryOf(entry.path().filename(), path) && !entry.is_directory(ec))
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            if (leftover(entry.path().filename().string()) && !entry.is_directory(ec))
                 leftovers.push_back(entry.path());
         size_t removed = 0;
         for (const auto& file : leftovers)
             removed += fs::remove(file, ec) ? 1 : 0;
         return removed;
+    }
+
+    size_t removeTemporariesOf(const std::filesystem::path& path)
+    {
+        return removeFilesNamed(
+            path.parent_path(), [&path](const std::string& name) { return isTemporaryOf(name, path); });
     }
 
     // Closes the descriptor when it goes.
@@ -200,6 +217,14 @@ bool isTemporaryOf(const std::filesystem::path& name, const std::filesystem::pat
     const std::string text = name.filename().string();
     const std::string whole = path.filename().string();
     return hasTemporaryForm(text, keptStart(whole)) || hasTemporaryForm(text, whole);
+}
+
+size_t removeLeftoversOfNamesStarting(const std::filesystem::path& folder, std::string_view prefix)
+{
+    return removeFilesNamed(folder, [prefix](const std::string& name) {
+        const auto start = temporaryStart(name);
+        return start && start->starts_with(prefix);
+    });
 }
 
 size_t removeLeftovers(const std::filesystem::path& path)

@@ -55,5 +55,9 @@ bool isTemporaryOf(const std::filesystem::path& name, const std::filesystem::pat
 // `path` is a link the writes went to its target's folder, which is swept as well. Only for a
 // moment when no other process writes `path`.
 size_t removeLeftovers(const std::filesystem::path& path);
+// The same for every file in `folder` whose name begins with `prefix` (at most 24 bytes, which
+// every temporary name keeps of its target's name; "" for every file there): for names not known
+// in advance, such as the copies kept of a file, named by the time they were made.
+size_t removeLeftoversOfNamesStarting(const std::filesystem::path& folder, std::string_view prefix);
 
 }

@@ -4,12 +4,15 @@
 #include "StoreFilesFixture.h"
 
 #include "Model/ModelJson.h"
+#include "Model/SourceKey.h"
+#include "Model/UnreadableFile.h"
 #include "Platform/AtomicFile.h"
 #include "support/FileModes.h"
 #include "support/FileSizeLimit.h"
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 
@@ -94,7 +97,6 @@ TEST_F(RouterStoreOutsideWritesTest, BytesWrittenOutsideTheProgramAreKeptInACopy
         bool atomically; // the other program replaces the file in one step
     };
     const Appearance appearances[] = {
-        { "a folder mounted late behind a link", true, false, false, true },
         { "a file synced into the linked folder", true, true, false, true },
         { "a sync's write through a link", true, true, true, true },
         { "another program's write through a link", true, true, true, false },
@@ -169,8 +171,8 @@ TEST_F(RouterStoreOutsideWritesTest, AFileHoldingNothingOfAnotherProgramsIsWritt
     }
 }
 
-// When no copy of another program's bytes can be kept (a full disk; here a file-size limit), the
-// file is not written over: the change is held back, the store says why, and the retry or the quit
+// When no copy of another program's bytes can be kept, the file is not written over, also when the
+// write itself could go in: the change is held back, the store says why, and the retry or the quit
 // keeps the copy and writes the change once it can.
 TEST_F(RouterStoreOutsideWritesTest, WhileNoCopyCanBeKeptTheFileIsNotWrittenOverAndTheChangeWaits)
 {
@@ -182,38 +184,56 @@ TEST_F(RouterStoreOutsideWritesTest, WhileNoCopyCanBeKeptTheFileIsNotWrittenOver
         { "the retry", [this](RouterStore&) { advance(RouterStore::writeRetryInterval.count()); } },
         { "the quit", [](RouterStore& s) { s.applicationWillTerminate(); } },
     };
+    struct Cause {
+        const char* name;
+        int error;
+    };
+    const Cause causes[] = {
+        { "a full disk (here a file-size limit), for the file too", EFBIG },
+        { "no room for the copy's name alone", ENOSPC },
+    };
+    bool copyFails = false;
+    keepCopy = [&copyFails](const fs::path& file) {
+        return copyFails ? UnreadableFile::Kept(std::nullopt, ENOSPC) : UnreadableFile::keepCopy(file);
+    };
     for (const auto& file : stateFiles()) {
-        for (const auto& then : thens) {
-            SCOPED_TRACE(file.name + ", " + then.name);
-            laidOut(file, false);
-            ASSERT_TRUE(FileContents::write(file.path, file.ours));
-            auto& s = fakeStore();
-            writeAsAnotherProgram(file.path, file.theirs, false);
-            {
-                FileSizeLimit full(16);
-                file.change(s);
-                for (int retry = 0; retry < 2; ++retry) {
-                    EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { file.path, EFBIG } }));
-                    EXPECT_EQ(s.unkeptOutsideWrites(), std::set<fs::path> { file.path });
-                    EXPECT_EQ(bytesOf(file.path), file.theirs);
-                    EXPECT_TRUE(copiesOf(file.path).empty());
-                    EXPECT_TRUE(s.keptOutsideWrites().empty());
-                    advance(RouterStore::writeRetryInterval.count());
+        for (const auto& cause : causes) {
+            for (const auto& then : thens) {
+                SCOPED_TRACE(file.name + ", " + cause.name + ", " + then.name);
+                laidOut(file, false);
+                ASSERT_TRUE(FileContents::write(file.path, file.ours));
+                auto& s = fakeStore();
+                writeAsAnotherProgram(file.path, file.theirs, false);
+                {
+                    std::optional<FileSizeLimit> full;
+                    if (cause.error == EFBIG)
+                        full.emplace(16);
+                    copyFails = cause.error == ENOSPC;
+                    file.change(s);
+                    for (int retry = 0; retry < 2; ++retry) {
+                        EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { file.path, cause.error } }));
+                        EXPECT_EQ(s.unkeptOutsideWrites(), std::set<fs::path> { file.path });
+                        EXPECT_EQ(bytesOf(file.path), file.theirs);
+                        EXPECT_TRUE(copiesOf(file.path).empty());
+                        EXPECT_TRUE(s.keptOutsideWrites().empty());
+                        advance(RouterStore::writeRetryInterval.count());
+                    }
+                    copyFails = false;
                 }
-            }
-            if (file.path == scenesPath())
-                EXPECT_EQ(textOf(s.presetMessage()),
-                    std::optional<std::string>(
-                        "场景「local」没能保存：scenes.json 里有程序外写入的内容，没能另存一份"));
+                if (file.path == scenesPath())
+                    EXPECT_EQ(textOf(s.presetMessage()),
+                        std::optional<std::string>(
+                            "场景「local」没能保存：scenes.json 里有程序外写入的内容，没能另存一份"));
 
-            then.step(s);
-            const auto copies = copiesOf(file.path);
-            ASSERT_EQ(copies.size(), 1u);
-            EXPECT_EQ(bytesOf(copies[0]), file.theirs);
-            EXPECT_EQ(s.keptOutsideWrites(), (std::map<fs::path, fs::path> { { file.path, copies[0] } }));
-            EXPECT_TRUE(s.failedWrites().empty());
-            EXPECT_TRUE(s.unkeptOutsideWrites().empty());
-            EXPECT_EQ(file.namesIn(file.path), file.namesHeld(s));
+                then.step(s);
+                const auto copies = copiesOf(file.path);
+                ASSERT_EQ(copies.size(), 1u);
+                EXPECT_EQ(bytesOf(copies[0]), file.theirs);
+                EXPECT_EQ(s.keptOutsideWrites(), (std::map<fs::path, fs::path> { { file.path, copies[0] } }));
+                EXPECT_TRUE(s.failedWrites().empty());
+                EXPECT_TRUE(s.unkeptOutsideWrites().empty());
+                EXPECT_EQ(file.namesIn(file.path), file.namesHeld(s));
+            }
         }
     }
 }
@@ -244,20 +264,18 @@ TEST_F(RouterStoreOutsideWritesTest, ALinkIntoAFolderThatIsThereIsAnOrdinaryPlac
 }
 
 // A link that leads nowhere at start is told, and stops being told once it leads somewhere, with
-// nothing done by the user and nothing written: its folder appears (empty, or holding another
-// program's file), or a folder takes the place of a file where it should be.
+// nothing done by the user and nothing written: its folder appears, or a folder takes the place of
+// a file where it should be. What is behind it is looked at until a file is there.
 TEST_F(RouterStoreOutsideWritesTest, ALinkThatLeadsNowhereIsToldOnlyUntilItLeadsSomewhere)
 {
     struct Case {
         const char* name;
         fs::path folder; // where the link leads
         int error; // at start
-        bool theirsAppear;
     };
     const Case cases[] = {
-        { "its folder appears", synced / "Unmounted", ENOENT, false },
-        { "its folder appears with a file", synced / "Unmounted", ENOENT, true },
-        { "a folder takes a file's place", synced / "plain", ENOTDIR, false },
+        { "its folder appears", synced / "Unmounted", ENOENT },
+        { "a folder takes a file's place", synced / "plain", ENOTDIR },
     };
     for (const auto& file : stateFiles()) {
         for (const auto& c : cases) {
@@ -273,13 +291,128 @@ TEST_F(RouterStoreOutsideWritesTest, ALinkThatLeadsNowhereIsToldOnlyUntilItLeads
 
             fs::remove(synced / "plain");
             fs::create_directories(c.folder);
-            if (c.theirsAppear)
-                writeAsAnotherProgram(target, file.theirs, true);
+            advance(RouterStore::writeRetryInterval.count());
+            EXPECT_TRUE(s.failedWrites().empty());
+            EXPECT_EQ(clock->pendingTimers(), 1u) << "looking for a file behind it";
+            EXPECT_FALSE(fs::exists(target));
+        }
+    }
+}
+
+// A file that appears behind a link that led nowhere at start (a synced folder mounted after a start
+// at login) is read as the start would have read it, as long as the user has not changed what it
+// holds: its devices or scenes replace what the start made. A file in no stored format is kept aside
+// as at start, and once the user has changed the file's contents, what appears is kept in a copy
+// before their change is written.
+TEST_F(RouterStoreOutsideWritesTest, AFileThatAppearsBehindALinkThatLedNowhereIsReadAsAtStart)
+{
+    struct Case {
+        const char* name;
+        bool folderFirst; // the folder appears empty, and the file a look later
+        bool changedBefore; // the user changes the file's contents while the link leads nowhere
+        bool inFormat;
+    };
+    const Case cases[] = {
+        { "with its folder", false, false, true },
+        { "after its folder", true, false, true },
+        { "in no stored format", false, false, false },
+        { "after a change of the user's", false, true, true },
+    };
+    const std::string notInFormat = "{ not a list";
+    for (const auto& file : stateFiles()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(file.name + ", " + c.name);
+            const fs::path target = laidOut(file, true, false);
+            auto& s = fakeStore();
+            ASSERT_EQ(s.failedWrites(), (std::map<fs::path, int> { { file.path, ENOENT } }));
+            if (c.changedBefore)
+                file.change(s);
+            const std::string held = file.namesHeld(s);
+            if (c.folderFirst) {
+                fs::create_directories(synced);
+                advance(RouterStore::writeRetryInterval.count());
+                EXPECT_TRUE(s.failedWrites().empty());
+                EXPECT_EQ(file.namesHeld(s), held);
+            }
+
+            const std::string appeared = c.inFormat ? file.theirs : notInFormat;
+            writeAsAnotherProgram(target, appeared, true);
             advance(RouterStore::writeRetryInterval.count());
             EXPECT_TRUE(s.failedWrites().empty());
             EXPECT_EQ(clock->pendingTimers(), 0u) << "nothing more to look at";
-            EXPECT_EQ(bytesOf(target), c.theirsAppear ? file.theirs : "");
-            EXPECT_EQ(fs::exists(target), c.theirsAppear);
+            EXPECT_TRUE(fs::is_symlink(file.path));
+            const auto copies = copiesOf(file.path);
+            if (c.inFormat && !c.changedBefore) {
+                EXPECT_EQ(file.namesHeld(s), "TheirA;TheirB;");
+                EXPECT_EQ(bytesOf(target), file.theirs);
+                EXPECT_TRUE(copies.empty());
+                EXPECT_NE(logText().find(file.name + " appeared behind its link; read it"), std::string::npos)
+                    << logText();
+                if (file.path == configPath())
+                    EXPECT_EQ(s.selectedID(), std::optional(s.configs().front().id));
+                file.change(s);
+                EXPECT_TRUE(file.namesHeld(s).starts_with("TheirA;TheirB;"));
+                EXPECT_EQ(file.namesIn(target), file.namesHeld(s));
+                EXPECT_TRUE(copiesOf(file.path).empty());
+                continue;
+            }
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(bytesOf(copies[0]), appeared);
+            EXPECT_EQ(c.changedBefore ? s.keptOutsideWrites() : s.setAsideFiles(),
+                (std::map<fs::path, fs::path> { { file.path, copies[0] } }));
+            EXPECT_EQ(file.namesHeld(s), held);
+            EXPECT_EQ(file.namesIn(target), held);
+            EXPECT_NE(bytesOf(target), appeared) << "written afresh";
         }
     }
+}
+
+// The devices that appear behind config.json's link run in place of the one the start made and
+// ran, as the file's devices run at a start: repeated ids renewed, values brought into range, the
+// first one selected, a switched-off one left off. A start told not to run devices runs none.
+TEST_F(RouterStoreOutsideWritesTest, DevicesThatAppearBehindTheConfigLinkRunInPlaceOfTheStartsOwn)
+{
+    auto desk = routed("Desk", { SourceKey::systemGlobal });
+    auto studio = routed("Studio", { SourceKey::systemGlobal });
+    studio.id = desk.id; // a hand-edited file
+    studio.volume = 7.0;
+    auto spare = routed("Spare", { SourceKey::systemGlobal });
+    spare.enabled = false;
+    const fs::path target = synced / ModelFiles::configFileName;
+    const auto appear = [&] {
+        fs::create_directories(synced);
+        ASSERT_TRUE(ModelFiles::saveConfigs(target, { desk, studio, spare }));
+        advance(RouterStore::writeRetryInterval.count());
+    };
+
+    laidOut(stateFiles()[0], true, false);
+    auto& s = makeStore();
+    s.start();
+    ASSERT_EQ(s.configs().size(), 1u);
+    const Uuid startsOwn = s.configs()[0].id;
+    ASSERT_EQ(s.statuses().at(startsOwn).label(), "运行中");
+    ASSERT_TRUE(deviceNamed("Tavrine"));
+
+    appear();
+    ASSERT_EQ(namesOf(s.configs()), "Desk;Studio;Spare;");
+    const Uuid renewed = s.configs()[1].id;
+    EXPECT_NE(renewed, desk.id);
+    EXPECT_EQ(s.configs()[1].volume, 1.0);
+    EXPECT_EQ(s.selectedID(), std::optional(desk.id));
+    EXPECT_EQ(ModelFiles::loadConfigs(target).items, s.configs()) << "written back as read";
+    EXPECT_EQ(s.statuses().at(desk.id).label(), "运行中");
+    EXPECT_EQ(s.statuses().at(renewed).label(), "运行中");
+    EXPECT_TRUE(!s.statuses().contains(spare.id) || s.statuses().at(spare.id) == DeviceStatus::off());
+    EXPECT_TRUE(deviceNamed("Desk"));
+    EXPECT_TRUE(deviceNamed("Studio"));
+    EXPECT_FALSE(deviceNamed("Spare"));
+    EXPECT_FALSE(deviceNamed("Tavrine")) << "the start's own device is gone";
+    EXPECT_TRUE(copiesOf(configPath()).empty());
+
+    laidOut(stateFiles()[0], true, false);
+    auto& quiet = fakeStore();
+    quiet.start();
+    appear();
+    EXPECT_EQ(namesOf(quiet.configs()), "Desk;Studio;Spare;");
+    EXPECT_EQ(engines->starts, 0);
 }

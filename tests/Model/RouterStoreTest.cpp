@@ -163,12 +163,14 @@ TEST_F(RouterStoreTest, UnreadableFilesAreKeptAsCopiesBeforeBeingReplaced)
     EXPECT_EQ(filesStartingWith(appSupport(), "scenes.json.unreadable-").size(), 1u);
 }
 
-// A process killed between writing a state file's temporary copy and renaming it leaves the copy;
-// the next start removes such leftovers of its own writes and nothing else.
-TEST_F(RouterStoreTest, StartRemovesUnfinishedWritesOfItsStateFilesOnly)
+// A process killed between writing a temporary file and renaming it leaves the temporary file; the
+// next start removes such leftovers of its own writes (the state files, the copies kept of them, the
+// Terminal installation's script) and nothing else.
+TEST_F(RouterStoreTest, StartRemovesUnfinishedWritesOfItsOwnFilesOnly)
 {
     std::vector<std::string> leftovers;
-    for (const char* name : { "config.json", "scenes.json" })
+    for (const char* name : { "config.json", "scenes.json", "config.json.unreadable-20261217T101112Z",
+             "scenes.json.unreadable-20261217T101112Z-2", "install-blackhole.command" })
         leftovers.push_back(AtomicFile::temporaryPath(appSupport() / name).filename().string());
     const std::string uuid = Uuid::random().string();
     const std::vector<std::string> others {
@@ -177,6 +179,8 @@ TEST_F(RouterStoreTest, StartRemovesUnfinishedWritesOfItsStateFilesOnly)
         ".config.json." + uuid + ".tmp.bak",
         ".other.json." + uuid + ".tmp",
         ".log.txt." + uuid + ".tmp",
+        ".config.json.unread." + uuid + ".tmp",
+        ".notes.config.json.unreadable-." + uuid + ".tmp",
     };
     for (const auto& name : leftovers)
         writeAppSupportFile(name, "[]");
@@ -191,7 +195,7 @@ TEST_F(RouterStoreTest, StartRemovesUnfinishedWritesOfItsStateFilesOnly)
     for (const auto& name : others)
         EXPECT_EQ(FileContents::read(appSupport() / name).bytes, "mine") << name;
     EXPECT_TRUE(fs::is_directory(folderLikeALeftover));
-    EXPECT_NE(logText().find("removed 2 unfinished temporary files"), std::string::npos) << logText();
+    EXPECT_NE(logText().find("removed 5 unfinished temporary files"), std::string::npos) << logText();
 }
 
 TEST_F(RouterStoreTest, ConfigThatRepeatsAnEarlierIdGetsAFreshOneAndNothingElseChanges)

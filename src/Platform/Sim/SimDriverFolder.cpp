@@ -113,6 +113,13 @@ bool SimDriverFolder::remove(Kind kind, const std::string& driver) const
     return true;
 }
 
+void SimDriverFolder::removeUnfinishedWrites() const
+{
+    // Every entry is written through a temporary file beside it.
+    for (const Kind kind : { Kind::installed, Kind::pending })
+        AtomicFile::removeLeftoversOfNamesStarting(folder(kind), "");
+}
+
 void SimDriverFolder::tell(const std::string& line) const
 {
     const std::string text = "simulated machine: " + line;

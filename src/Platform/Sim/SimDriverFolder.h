@@ -35,6 +35,10 @@ public:
     // True when no entry of that name is left.
     bool remove(Kind kind, const std::string& driver) const;
 
+    // Removes the temporary files that writes of entries left when their process was killed
+    // half-way; only while no other machine writes the folder (one program runs per user).
+    void removeUnfinishedWrites() const;
+
     // Hands "simulated machine: <line>" to the report.
     void tell(const std::string& line) const;
 

@@ -141,7 +141,7 @@ public:
     // From now on the drivers installed in this machine, and the installations pending, are kept
     // in the folder; what it holds already is put into the machine at once: the drivers installed
     // earlier are there, and the pending installations complete (this is the restart they waited
-    // for). Unknown names in it are left alone.
+    // for). Unknown names in it are left alone; temporary files of writes killed half-way go.
     void keepDriversIn(std::shared_ptr<const SimDriverFolder> folder);
 
     // --- HardwareLayer ---

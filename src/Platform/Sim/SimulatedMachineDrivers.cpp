@@ -87,6 +87,7 @@ void SimulatedMachine::keepDriversIn(std::shared_ptr<const SimDriverFolder> fold
     }
     if (!folder)
         return;
+    folder->removeUnfinishedWrites();
     for (const auto& driver : folder->entries(Kind::installed))
         installAndKeep(driver);
     completeInstalls(folder->entries(Kind::pending));

@@ -6,9 +6,11 @@
 #include <functional>
 #include <future>
 
+#include "Platform/AtomicFile.h"
 #include "Platform/MachineRestart.h"
 #include "Platform/Sim/SimDriverFolder.h"
 #include "Platform/Sim/SimulatedPrivilegedRunner.h"
+#include "Platform/Uuid.h"
 #include "SimTestSupport.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
@@ -300,4 +302,103 @@ TEST(SimDriverFolder, FolderWithoutPermissionsIsToldAndNothingIsLost)
         << *unreadable;
     fs::permissions(root / "installed", fs::perms(0755));
     fs::permissions(root, fs::perms(0755));
+}
+
+// An installation that waits for the restart is done only once its installed entry is written: when
+// it cannot be (a file where "installed" belongs), the driver is there for this run and the pending
+// entry stays, so that the next start, with the folder mended, still completes it.
+TEST(SimDriverFolder, PendingInstallationWhoseInstalledEntryCannotBeWrittenStaysPending)
+{
+    TempFolder root("machine");
+    writeEntry(root.path() / "installed", "x");
+    writeEntry(root.path() / "pending" / file16ch, "");
+    {
+        StartedMachine first(root.path(), "no-loopback");
+        EXPECT_TRUE(first.has("BlackHole16ch_UID"));
+        EXPECT_NE(first.reported().find(file16ch + " not kept in "), std::string::npos) << first.reported();
+        EXPECT_TRUE(fs::exists(root.path() / "pending" / file16ch));
+    }
+    fs::remove(root.path() / "installed");
+    StartedMachine next(root.path(), "no-loopback");
+    EXPECT_TRUE(next.has("BlackHole16ch_UID"));
+    const SimDriverFolder folder(root.path());
+    EXPECT_EQ(folder.entries(Kind::installed), std::vector<std::string> { file16ch });
+    EXPECT_TRUE(folder.entries(Kind::pending).empty());
+}
+
+// An entry that is there already is the user's or an earlier run's: installing the driver again
+// leaves it as it is (a file keeps its bytes, a driver bundle's folder stays and nothing is told).
+TEST(SimDriverFolder, AnEntryThatIsThereAlreadyIsLeftAsItIs)
+{
+    TempFolder root("machine");
+    const auto installed = root.path() / "installed";
+    writeEntry(installed / file2ch, "my own notes");
+    fs::permissions(installed / file2ch, fs::perms(0600));
+    writeEntry(installed / file16ch / "Contents" / "Info.plist", "bundle");
+
+    StartedMachine machine(root.path(), "no-loopback");
+    EXPECT_TRUE(machine.has("BlackHole2ch_UID"));
+    EXPECT_TRUE(machine.has("BlackHole16ch_UID"));
+    EXPECT_TRUE(machine.machine->installDriver(file2ch));
+    EXPECT_TRUE(machine.machine->installDriver(file16ch));
+    machine.machine->addPendingDriverInstall(file2ch);
+    EXPECT_EQ(machine.reported(), "");
+    std::ifstream notes(installed / file2ch);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(notes), {}), "my own notes");
+    EXPECT_EQ(fs::status(installed / file2ch).permissions(), fs::perms(0600));
+    EXPECT_TRUE(fs::is_regular_file(installed / file16ch / "Contents" / "Info.plist"));
+}
+
+// A pending entry that cannot be removed (here a folder with something in it) is told, and the
+// folder says it is still there.
+TEST(SimDriverFolder, PendingEntryThatCannotBeRemovedIsTold)
+{
+    TempFolder root("machine");
+    const auto pendingEntry = root.path() / "pending" / file16ch;
+    writeEntry(pendingEntry / "Contents" / "Info.plist", "bundle");
+
+    StartedMachine machine(root.path(), "no-loopback");
+    EXPECT_TRUE(machine.has("BlackHole16ch_UID"));
+    EXPECT_NE(machine.reported().find("simulated machine: cannot remove " + pendingEntry.string() + ": "),
+        std::string::npos)
+        << machine.reported();
+    std::vector<std::string> told;
+    const SimDriverFolder folder(root.path(), [&told](const std::string& line) { told.push_back(line); });
+    EXPECT_FALSE(folder.remove(Kind::pending, file16ch));
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_TRUE(fs::exists(pendingEntry / "Contents" / "Info.plist"));
+    EXPECT_EQ(folder.entries(Kind::installed), std::vector<std::string> { file16ch });
+}
+
+// A start removes what writes of entries killed half-way left, in both kinds of entry, and nothing
+// else: not an entry, not a hidden name of another form, not a folder of a temporary file's form.
+TEST(SimDriverFolder, StartRemovesUnfinishedWritesOfEntries)
+{
+    TempFolder root("machine");
+    const auto installed = root.path() / "installed";
+    const auto pending = root.path() / "pending";
+    const std::vector<fs::path> leftovers {
+        AtomicFile::temporaryPath(installed / file16ch),
+        AtomicFile::temporaryPath(pending / file2ch),
+    };
+    const std::vector<fs::path> others {
+        installed / file2ch,
+        installed / ".BlackHole2ch.driver.tmp",
+        pending / (".BlackHole16ch.driver." + Uuid::random().string() + ".tmp.bak"),
+    };
+    for (const auto& path : leftovers)
+        writeEntry(path, "killed half-way");
+    for (const auto& path : others)
+        writeEntry(path, "");
+    const auto folderLikeALeftover = AtomicFile::temporaryPath(installed / file16ch);
+    fs::create_directories(folderLikeALeftover);
+
+    StartedMachine machine(root.path(), "no-loopback");
+    for (const auto& path : leftovers)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    for (const auto& path : others)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::is_directory(folderLikeALeftover));
+    EXPECT_FALSE(machine.has("BlackHole16ch_UID")) << "a temporary file is no entry";
+    EXPECT_EQ(machine.reported(), "");
 }
