@@ -158,9 +158,13 @@ bool RouterStore::readAppearedFile(const std::filesystem::path& file)
             return false;
         unwrittenLinks_.erase(file);
         Log::write(file.filename().string() + " appeared behind its link; read it");
-        if (!loaded.ok()) {
-            // As at start: set aside, then written afresh with the devices this run has.
-            takeConfigs(std::move(loaded));
+        if (!loaded.ok() || loaded.items.empty()) {
+            // As at start: a file in no stored format is set aside, and it or a file without devices
+            // is written afresh with the device the start made.
+            if (loaded.ok())
+                noteRead(seenBytes_, file, loaded);
+            else
+                takeConfigs(std::move(loaded));
             persist();
             return true;
         }

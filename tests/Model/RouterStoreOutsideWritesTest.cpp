@@ -415,4 +415,18 @@ TEST_F(RouterStoreOutsideWritesTest, DevicesThatAppearBehindTheConfigLinkRunInPl
     appear();
     EXPECT_EQ(namesOf(quiet.configs()), "Desk;Studio;Spare;");
     EXPECT_EQ(engines->starts, 0);
+
+    // A file without devices is, as at a start, written with the start's device, which runs on.
+    laidOut(stateFiles()[0], true, false);
+    auto& onItsOwn = makeStore();
+    onItsOwn.start();
+    const Uuid own = onItsOwn.configs().at(0).id;
+    fs::create_directories(synced);
+    ASSERT_TRUE(FileContents::write(target, "[]"));
+    advance(RouterStore::writeRetryInterval.count());
+    EXPECT_EQ(deviceNamesIn(target), "Tavrine;");
+    ASSERT_EQ(onItsOwn.configs().size(), 1u);
+    EXPECT_EQ(onItsOwn.configs()[0].id, own);
+    EXPECT_EQ(onItsOwn.statuses().at(own).label(), "运行中");
+    EXPECT_TRUE(copiesOf(configPath()).empty());
 }
