@@ -325,8 +325,8 @@ private:
     void load();
     // Takes what "config.json" held, as a start does: the devices (ids renewed, clocks moved off
     // devices with inputs) become the configs, the first selected, and the file is written back;
-    // a file in no stored format is kept aside. Whether there were devices to take.
-    bool takeConfigs(ModelFiles::Loaded<VirtualDeviceConfig> loaded);
+    // a file in no stored format is kept aside.
+    void takeConfigs(ModelFiles::Loaded<VirtualDeviceConfig> loaded);
     // Keeps a copy of a state file that was read but could not be decoded (error 0); whether one
     // was kept. A file that could not be read (its errno) has nothing to copy and is left alone.
     bool keepUnreadable(const std::filesystem::path& file, int error);

@@ -46,12 +46,12 @@ void RouterStore::load()
     takeConfigs(std::move(loaded));
 }
 
-bool RouterStore::takeConfigs(ModelFiles::Loaded<VirtualDeviceConfig> loaded)
+void RouterStore::takeConfigs(ModelFiles::Loaded<VirtualDeviceConfig> loaded)
 {
     noteRead(seenBytes_, configURL_, loaded);
     if (!loaded.ok()) {
         configWriteBlocked_ = !keepUnreadable(configURL_, loaded.error);
-        return false;
+        return;
     }
 
     // Every config is addressed by its id, and every pair and monitor within one by its own.
@@ -72,7 +72,6 @@ bool RouterStore::takeConfigs(ModelFiles::Loaded<VirtualDeviceConfig> loaded)
     setConfigs(std::move(loaded.items));
     setSelectedID(configs_.empty() ? std::nullopt : std::optional<Uuid>(configs_.front().id));
     persist();
-    return true;
 }
 
 void RouterStore::removeUnfinishedWrites()
