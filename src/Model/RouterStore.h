@@ -359,8 +359,8 @@ private:
     void lookBehindLinks();
     void writeHeldBack();
     // Reads a state file whose link led nowhere at start and that the user has not changed since,
-    // as the start would have read it; false while no file is there.
-    bool readAppearedFile(const std::filesystem::path& file);
+    // as the start would have read it; nothing while no file is there.
+    void readAppearedFile(const std::filesystem::path& file);
     // The retry runs while a file is listed as failing.
     void scheduleRetry();
     void loadPresets();

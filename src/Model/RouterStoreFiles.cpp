@@ -149,12 +149,12 @@ void RouterStore::takePresets(ModelFiles::Loaded<Preset> loaded)
     persistPresets();
 }
 
-bool RouterStore::readAppearedFile(const std::filesystem::path& file)
+void RouterStore::readAppearedFile(const std::filesystem::path& file)
 {
     if (file == configURL_) {
         auto loaded = ModelFiles::loadConfigs(file);
         if (loaded.status == ModelFiles::Loaded<VirtualDeviceConfig>::Status::missing)
-            return false;
+            return;
         unwrittenLinks_.erase(file);
         Log::write(file.filename().string() + " appeared behind its link; read it");
         if (!loaded.ok() || loaded.items.empty()) {
@@ -165,22 +165,21 @@ bool RouterStore::readAppearedFile(const std::filesystem::path& file)
             else
                 takeConfigs(std::move(loaded));
             persist();
-            return true;
+            return;
         }
         // The user's devices take the place of the one the start made.
         stopAll();
         takeConfigs(std::move(loaded));
         if (levelTimer_ && autostarts())
             applyAll();
-        return true;
+        return;
     }
     auto loaded = ModelFiles::loadPresets(file);
     if (loaded.status == ModelFiles::Loaded<Preset>::Status::missing)
-        return false;
+        return;
     unwrittenLinks_.erase(file);
     Log::write(file.filename().string() + " appeared behind its link; read it");
     takePresets(std::move(loaded));
-    return true;
 }
 
 void RouterStore::noteLinkToNowhere(const std::filesystem::path& file)

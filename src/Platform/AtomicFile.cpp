@@ -55,11 +55,6 @@ namespace {
         return body.substr(0, dot);
     }
 
-    bool hasTemporaryForm(std::string_view text, const std::string& start)
-    {
-        return temporaryStart(text) == std::string_view(start);
-    }
-
     // Removes the files in the folder whose names `leftover` picks (never a folder).
     size_t removeFilesNamed(
         const std::filesystem::path& folder, const std::function<bool(const std::string&)>& leftover)
@@ -216,7 +211,8 @@ bool isTemporaryOf(const std::filesystem::path& name, const std::filesystem::pat
 {
     const std::string text = name.filename().string();
     const std::string whole = path.filename().string();
-    return hasTemporaryForm(text, keptStart(whole)) || hasTemporaryForm(text, whole);
+    const auto start = temporaryStart(text);
+    return start && (*start == keptStart(whole) || *start == whole);
 }
 
 size_t removeLeftoversOfNamesStarting(const std::filesystem::path& folder, std::string_view prefix)
