@@ -3,6 +3,7 @@
 #include "Model/FileContents.h"
 #include "Platform/AtomicFile.h"
 
+#include <cerrno>
 #include <ctime>
 
 namespace UnreadableFile {
@@ -10,6 +11,10 @@ namespace UnreadableFile {
 namespace fs = std::filesystem;
 
 namespace {
+
+    // Names that may be taken between the look and the copy before the copy gives up: only a
+    // program racing it name after name takes more than one.
+    constexpr int maxNamesTakenMeanwhile = 100;
 
     std::string stamp()
     {
@@ -49,16 +54,23 @@ Kept keepCopy(const fs::path& file)
             return { entry.path() };
     }
     const fs::path base = file.parent_path() / (prefix + stamp());
-    fs::path copy = base;
-    // Any entry takes a name, a link too (also one that leads nowhere): none is written over.
-    for (int n = 2; fs::exists(fs::symlink_status(copy, ec)); ++n)
-        copy = base.string() + "-" + std::to_string(n);
     // The copy is as private as the file.
     const auto ownership = FileOwnership::of(AtomicFile::resolve(file).path, FileOwnership::Whose::anyone);
-    int error = 0;
-    if (!AtomicFile::writeAs(copy, original.bytes, ownership, &error))
-        return { std::nullopt, error };
-    return { copy };
+    // Any entry takes a name, a link too (also one that leads nowhere), and so does one another
+    // program makes while the copy is written: none is written over.
+    int taken = 0;
+    for (int n = 1; taken < maxNamesTakenMeanwhile; ++n) {
+        const fs::path copy = n == 1 ? base : fs::path(base.string() + "-" + std::to_string(n));
+        if (fs::exists(fs::symlink_status(copy, ec)))
+            continue;
+        int error = 0;
+        if (AtomicFile::create(copy, original.bytes, ownership, &error))
+            return { copy };
+        if (error != EEXIST)
+            return { std::nullopt, error };
+        ++taken;
+    }
+    return { std::nullopt, EEXIST };
 }
 
 }

@@ -87,8 +87,25 @@ namespace {
         }
     };
 
+    // Renames the finished temporary onto the name, or, for a new file only, puts it there only
+    // where no entry is: a name another program took meanwhile is then left as it is (EEXIST).
+    int putInPlace(int folder, const char* temporary, const char* name, bool replacing)
+    {
+        if (replacing)
+            return ::renameat(folder, temporary, folder, name) == 0 ? 0 : errno;
+        if (::renameat2(folder, temporary, folder, name, RENAME_NOREPLACE) == 0)
+            return 0;
+        if (errno != EINVAL && errno != ENOSYS)
+            return errno;
+        // A file system without that rename: a hard link, too, is made only where no entry is.
+        if (::linkat(folder, temporary, folder, name, 0) != 0)
+            return errno;
+        ::unlinkat(folder, temporary, 0);
+        return 0;
+    }
+
     bool replace(const std::filesystem::path& target, std::string_view bytes,
-        const std::optional<FileOwnership>& ownership, int* error)
+        const std::optional<FileOwnership>& ownership, int* error, bool replacing = true)
     {
         // Both names are taken relative to the open folder, so neither can be too long where the
         // target's own path is not.
@@ -124,7 +141,7 @@ namespace {
         step(FileDescriptor::writeAll(fd, bytes) && ::fsync(fd) == 0);
         step(::close(fd) == 0);
         if (!code)
-            step(::renameat(folder.fd, temporary.c_str(), folder.fd, name.c_str()) == 0);
+            code = putInPlace(folder.fd, temporary.c_str(), name.c_str(), replacing);
         if (!code)
             return true;
         ::unlinkat(folder.fd, temporary.c_str(), 0);
@@ -199,6 +216,12 @@ bool writeAs(const std::filesystem::path& path, std::string_view bytes,
     const std::optional<FileOwnership>& ownership, int* error)
 {
     return replace(path, bytes, ownership, error);
+}
+
+bool create(const std::filesystem::path& path, std::string_view bytes,
+    const std::optional<FileOwnership>& ownership, int* error)
+{
+    return replace(path, bytes, ownership, error, false);
 }
 
 std::filesystem::path temporaryPath(const std::filesystem::path& path)

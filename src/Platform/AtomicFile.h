@@ -34,6 +34,11 @@ bool write(const std::filesystem::path& path, std::string_view bytes, int* error
 bool writeAs(const std::filesystem::path& path, std::string_view bytes,
     const std::optional<FileOwnership>& ownership, int* error = nullptr);
 
+// As writeAs, but the file is put in place only where no entry is, also one made while its bytes
+// were written, which is left as it is (EEXIST): for names that must never replace anything.
+bool create(const std::filesystem::path& path, std::string_view bytes,
+    const std::optional<FileOwnership>& ownership, int* error = nullptr);
+
 // The file a write through `path` replaces: the link's final target when `path` is a link (a
 // name that is not there yet when the folder it names is), else `path` itself; an errno when the
 // link leads nowhere (no folder there) or to something that is not a regular file.

@@ -4,11 +4,20 @@
 #include "StoreFilesFixture.h"
 
 #include "Model/UnreadableFile.h"
+#include "Platform/AtomicFile.h"
 #include "support/TempFolder.h"
 #include "support/UnprivilegedRun.h"
 
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
 #include <functional>
+#include <poll.h>
+#include <string_view>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -88,4 +97,96 @@ TEST(UnreadableFile, AnUnreadableFileUnderACopysNameIsNotTheCopy)
     EXPECT_TRUE(kept->starts_with("config.json.unreadable-")) << *kept;
     EXPECT_NE(*kept, earlierCopyName);
     EXPECT_TRUE(fs::is_regular_file(folder.path() / *kept));
+}
+
+// A copy is put in place only where no entry is: whatever is under its name when it is ready to go
+// there stays as it was, and nothing is left of the copy.
+TEST(UnreadableFile, ACopyIsPutInPlaceOnlyWhereNoEntryIs)
+{
+    TempFolder folder("copies");
+    const fs::path name = folder.path() / earlierCopyName;
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        { "a file", [&] { ASSERT_TRUE(FileContents::write(name, "theirs")); } },
+        { "a link that leads nowhere", [&] { fs::create_symlink("nowhere", name); } },
+        { "a folder", [&] { fs::create_directory(name); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(name);
+        c.plant();
+        int error = 0;
+        EXPECT_FALSE(AtomicFile::create(name, "ours", std::nullopt, &error));
+        EXPECT_EQ(error, EEXIST);
+        EXPECT_TRUE(fs::is_symlink(name) || FileContents::read(name).bytes != "ours");
+        if (fs::is_regular_file(fs::symlink_status(name)))
+            EXPECT_EQ(FileContents::read(name).bytes, "theirs");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
+            << "no temporary left";
+    }
+    fs::remove_all(name);
+    EXPECT_TRUE(AtomicFile::create(name, "ours", std::nullopt));
+    EXPECT_EQ(FileContents::read(name).bytes, "ours");
+}
+
+// Another program that makes an entry under the copy's name while the copy is being written (here as
+// soon as the copy's temporary file appears) keeps it: the copy goes under the next free name.
+TEST(UnreadableFile, AnEntryMadeUnderTheCopysNameMeanwhileIsLeftAsItIs)
+{
+    const std::string original = "{ the user's devices";
+    const std::string theirs = "another program's";
+    for (int trial = 0; trial < 25; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        TempFolder folder("copies");
+        const fs::path file = folder.path() / ModelFiles::configFileName;
+        ASSERT_TRUE(FileContents::write(file, original));
+
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, folder.path().c_str(), IN_CREATE), 0);
+        // The names the copy may take: stamped with this second or, at a turn of the second, the
+        // last one.
+        std::vector<fs::path> planted;
+        std::thread other([&] {
+            pollfd wait { watch, POLLIN, 0 };
+            alignas(inotify_event) char events[4096];
+            while (::poll(&wait, 1, 5000) == 1) {
+                const ssize_t length = ::read(watch, events, sizeof events);
+                for (ssize_t at = 0; at < length;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                    if (event->len == 0 || !std::string_view(event->name).starts_with(".config.json.unreadable"))
+                        continue;
+                    const std::time_t now = std::time(nullptr);
+                    for (const std::time_t when : { now, now - 1 }) {
+                        std::tm utc {};
+                        gmtime_r(&when, &utc);
+                        char stamp[32];
+                        std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+                        const fs::path name = folder.path() / ("config.json.unreadable-" + std::string(stamp));
+                        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                        if (fd < 0)
+                            continue;
+                        (void)!::write(fd, theirs.data(), theirs.size());
+                        ::close(fd);
+                        planted.push_back(name);
+                    }
+                    return;
+                }
+            }
+        });
+        const auto kept = UnreadableFile::keepCopy(file);
+        other.join();
+        ::close(watch);
+
+        ASSERT_TRUE(kept.copy);
+        EXPECT_EQ(FileContents::read(*kept.copy).bytes, original);
+        for (const auto& name : planted) {
+            EXPECT_NE(*kept.copy, name);
+            EXPECT_EQ(FileContents::read(name).bytes, theirs) << name;
+        }
+    }
 }
