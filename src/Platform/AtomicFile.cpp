@@ -55,7 +55,8 @@ namespace {
         return body.substr(0, dot);
     }
 
-    // Removes the files in the folder whose names `leftover` picks (never a folder).
+    // Removes the files in the folder whose names `leftover` picks (never a folder); a link goes as
+    // a link, whatever it leads to.
     size_t removeFilesNamed(
         const std::filesystem::path& folder, const std::function<bool(const std::string&)>& leftover)
     {
@@ -63,7 +64,8 @@ namespace {
         std::error_code ec;
         std::vector<fs::path> leftovers;
         for (const auto& entry : fs::directory_iterator(folder, ec))
-            if (leftover(entry.path().filename().string()) && !entry.is_directory(ec))
+            if (leftover(entry.path().filename().string())
+                && entry.symlink_status(ec).type() != fs::file_type::directory)
                 leftovers.push_back(entry.path());
         size_t removed = 0;
         for (const auto& file : leftovers)

@@ -56,9 +56,10 @@ std::filesystem::path temporaryPath(const std::filesystem::path& path);
 // name that earlier versions gave). Names that begin alike share their temporary names' form.
 bool isTemporaryOf(const std::filesystem::path& name, const std::filesystem::path& path);
 // Removes the temporary files that writes of `path` left behind when their process died between
-// writing and renaming (nothing else: folders and other names stay); the number removed. When
-// `path` is a link the writes went to its target's folder, which is swept as well. Only for a
-// moment when no other process writes `path`.
+// writing and renaming (nothing else: folders and other names stay; a link of that form goes as a
+// link, and what it leads to stays); the number removed. When `path` is a link the writes went to
+// its target's folder, which is swept as well. Only for a moment when no other process writes
+// `path`.
 size_t removeLeftovers(const std::filesystem::path& path);
 // The same for every file in `folder` whose name begins with `prefix` (at most 24 bytes, which
 // every temporary name keeps of its target's name; "" for every file there): for names not known

@@ -177,6 +177,7 @@ TEST_F(RouterStoreTest, StartRemovesUnfinishedWritesOfItsOwnFilesOnly)
         "config.json." + uuid + ".tmp", // not hidden
         ".config.json.not-a-uuid.tmp",
         ".config.json." + uuid + ".tmp.bak",
+        ".config.json." + uuid + ".bak",
         ".other.json." + uuid + ".tmp",
         ".log.txt." + uuid + ".tmp",
         ".config.json.unread." + uuid + ".tmp",
@@ -188,14 +189,20 @@ TEST_F(RouterStoreTest, StartRemovesUnfinishedWritesOfItsOwnFilesOnly)
         writeAppSupportFile(name, "mine");
     const auto folderLikeALeftover = appSupport() / (".config.json." + Uuid::random().string() + ".tmp");
     fs::create_directories(folderLikeALeftover);
+    // A link goes as a link: what it leads to stays.
+    const auto linkLikeALeftover = AtomicFile::temporaryPath(appSupport() / "scenes.json");
+    writeAppSupportFile("notes.txt", "the user's");
+    fs::create_symlink(appSupport() / "notes.txt", linkLikeALeftover);
 
     makeStore();
+    EXPECT_FALSE(fs::is_symlink(linkLikeALeftover));
+    EXPECT_EQ(FileContents::read(appSupport() / "notes.txt").bytes, "the user's");
     for (const auto& name : leftovers)
         EXPECT_FALSE(fs::exists(appSupport() / name)) << name;
     for (const auto& name : others)
         EXPECT_EQ(FileContents::read(appSupport() / name).bytes, "mine") << name;
     EXPECT_TRUE(fs::is_directory(folderLikeALeftover));
-    EXPECT_NE(logText().find("removed 5 unfinished temporary files"), std::string::npos) << logText();
+    EXPECT_NE(logText().find("removed 6 unfinished temporary files"), std::string::npos) << logText();
 }
 
 TEST_F(RouterStoreTest, ConfigThatRepeatsAnEarlierIdGetsAFreshOneAndNothingElseChanges)

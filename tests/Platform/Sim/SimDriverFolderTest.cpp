@@ -8,6 +8,7 @@
 
 #include "Platform/AtomicFile.h"
 #include "Platform/MachineRestart.h"
+#include "Platform/RegularFile.h"
 #include "Platform/Sim/SimDriverFolder.h"
 #include "Platform/Sim/SimulatedPrivilegedRunner.h"
 #include "Platform/Uuid.h"
@@ -375,30 +376,56 @@ TEST(SimDriverFolder, PendingEntryThatCannotBeRemovedIsTold)
 TEST(SimDriverFolder, StartRemovesUnfinishedWritesOfEntries)
 {
     TempFolder root("machine");
+    TempFolder elsewhere("elsewhere");
     const auto installed = root.path() / "installed";
     const auto pending = root.path() / "pending";
-    const std::vector<fs::path> leftovers {
-        AtomicFile::temporaryPath(installed / file16ch),
-        AtomicFile::temporaryPath(pending / file2ch),
+    const std::string uuid = Uuid::random().string();
+    enum class What { file, linkToFile, linkToFolder, folder };
+    struct Entry {
+        fs::path path;
+        What what;
+        bool removed;
     };
-    const std::vector<fs::path> others {
-        installed / file2ch,
-        installed / ".BlackHole2ch.driver.tmp",
-        pending / (".BlackHole16ch.driver." + Uuid::random().string() + ".tmp.bak"),
+    // Only names of a temporary's exact form go; a link goes as a link, and what it leads to stays.
+    const std::vector<Entry> entries {
+        { AtomicFile::temporaryPath(installed / file16ch), What::file, true },
+        { AtomicFile::temporaryPath(pending / file2ch), What::file, true },
+        { AtomicFile::temporaryPath(installed / file2ch), What::linkToFile, true },
+        { AtomicFile::temporaryPath(pending / file16ch), What::linkToFolder, true },
+        { AtomicFile::temporaryPath(pending / file2ch), What::folder, false },
+        { installed / file2ch, What::file, false },
+        { installed / ("BlackHole16ch.driver." + uuid + ".tmp"), What::file, false }, // not hidden
+        { installed / ".BlackHole2ch.driver.tmp", What::file, false },
+        { pending / (".BlackHole16ch.driver." + uuid + ".bak"), What::file, false },
+        { pending / (".BlackHole16ch.driver." + uuid + ".tmp.bak"), What::file, false },
+        { pending / (".BlackHole16ch.driver.not-a-uuid.tmp"), What::file, false },
     };
-    for (const auto& path : leftovers)
-        writeEntry(path, "killed half-way");
-    for (const auto& path : others)
-        writeEntry(path, "");
-    const auto folderLikeALeftover = AtomicFile::temporaryPath(installed / file16ch);
-    fs::create_directories(folderLikeALeftover);
+    const auto leadsTo = elsewhere.path() / "kept";
+    writeEntry(leadsTo, "the user's");
+    fs::create_directories(elsewhere.path() / "folder");
+    for (const auto& entry : entries) {
+        fs::create_directories(entry.path.parent_path());
+        switch (entry.what) {
+        case What::file:
+            writeEntry(entry.path, "");
+            break;
+        case What::linkToFile:
+            fs::create_symlink(leadsTo, entry.path);
+            break;
+        case What::linkToFolder:
+            fs::create_symlink(elsewhere.path() / "folder", entry.path);
+            break;
+        case What::folder:
+            fs::create_directories(entry.path);
+            break;
+        }
+    }
 
     StartedMachine machine(root.path(), "no-loopback");
-    for (const auto& path : leftovers)
-        EXPECT_FALSE(fs::exists(path)) << path;
-    for (const auto& path : others)
-        EXPECT_TRUE(fs::exists(path)) << path;
-    EXPECT_TRUE(fs::is_directory(folderLikeALeftover));
+    for (const auto& entry : entries)
+        EXPECT_EQ(fs::exists(fs::symlink_status(entry.path)), !entry.removed) << entry.path;
+    EXPECT_EQ(RegularFile::read(leadsTo).bytes, "the user's");
+    EXPECT_TRUE(fs::is_directory(elsewhere.path() / "folder"));
     EXPECT_FALSE(machine.has("BlackHole16ch_UID")) << "a temporary file is no entry";
     EXPECT_EQ(machine.reported(), "");
 }
