@@ -22,6 +22,7 @@
 #include "Model/StoreClock.h"
 #include "Model/UnreadableFile.h"
 #include "Model/VirtualDeviceConfig.h"
+#include "Platform/FileStamp.h"
 #include "Platform/HardwareLayer.h"
 #include "Platform/Uuid.h"
 
@@ -117,8 +118,9 @@ public:
     // not saved yet. Each is written again every writeRetryInterval and at quit; a file leaves the
     // list only when a write of it succeeds. A file whose link leads nowhere at start is listed
     // from the start; holding nothing of the user's yet (the first device is the start's own), it
-    // is written only once its contents change, and it leaves the list once the link leads
-    // somewhere (checked every writeRetryInterval).
+    // is written only once its contents change (so is one whose link leads into a folder without
+    // it), and it leaves the list once the link leads somewhere (checked every
+    // writeRetryInterval).
     const std::map<std::filesystem::path, int>& failedWrites() const { return failedWrites_; }
     // The files of failedWrites() not written because they hold bytes written outside the program
     // and no copy of those could be kept; their errno is the copy's. Announced with failedWrites.
@@ -358,17 +360,21 @@ private:
     // that then appears behind it is read.
     void lookBehindLinks();
     void writeHeldBack();
-    // Reads a state file whose link led nowhere at start and that the user has not changed since,
-    // as the start would have read it; nothing while no file is there.
+    // Reads a state file whose link had no file behind it at start and that the user has not
+    // changed since, as the start would have read it; nothing while no file is there, or while
+    // the file is empty or changed since the look before.
     void readAppearedFile(const std::filesystem::path& file);
+    // Whether the file behind the link is there and as the look before found it; notes how it is.
+    bool unchangedSinceLastLook(const std::filesystem::path& file);
     // The retry runs while a file is listed as failing.
     void scheduleRetry();
     void loadPresets();
     // Takes what "scenes.json" held, as a start does.
     void takePresets(ModelFiles::Loaded<Preset> loaded);
-    // Lists a state file missing at start as a failed write when its link leads nowhere, with
-    // nothing held back for it.
-    void noteLinkToNowhere(const std::filesystem::path& file);
+    // A state file missing at start behind a link is not written until the user changes what it
+    // holds, and is looked behind meanwhile; listed as a failed write while the link leads
+    // nowhere, with nothing held back for it.
+    void noteLinkWithoutFile(const std::filesystem::path& file);
 
     // ---- Start-up pieces
     // Whether a start applies the enabled devices (not with "--no-autostart").
@@ -472,9 +478,12 @@ private:
     // What the program last read from or wrote to each state file; none for no file there.
     std::map<std::filesystem::path, std::optional<std::string>> seenBytes_;
     std::unique_ptr<StoreClock::Timer> writeRetry_; // while a file is listed as failing
-    // State files whose link led nowhere at start and whose contents have not changed since: listed
-    // in failedWrites_ while it leads nowhere, never written, and read once a file is behind it.
+    // State files whose link had no file behind it at start and whose contents have not changed
+    // since: listed in failedWrites_ while the link leads nowhere, never written, and read once a
+    // file is behind it and settled.
     std::set<std::filesystem::path> unwrittenLinks_;
+    // How each file behind such a link was at the last look.
+    std::map<std::filesystem::path, FileStamp> lookedAt_;
     std::unique_ptr<StoreClock::Timer> envTimer_;
     std::unique_ptr<StoreClock::Timer> sysVolTimer_;
     std::optional<ListenerToken> processListListener_;

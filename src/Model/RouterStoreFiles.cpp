@@ -13,6 +13,7 @@
 #include "Model/UnreadableFile.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/ErrorText.h"
+#include "Platform/FileStamp.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,7 +41,7 @@ void RouterStore::load()
     auto loaded = ModelFiles::loadConfigs(configURL_);
     if (loaded.status == ModelFiles::Loaded<VirtualDeviceConfig>::Status::missing) {
         noteRead(seenBytes_, configURL_, loaded);
-        noteLinkToNowhere(configURL_);
+        noteLinkWithoutFile(configURL_);
         return;
     }
     takeConfigs(std::move(loaded));
@@ -125,7 +126,7 @@ void RouterStore::loadPresets()
     auto loaded = ModelFiles::loadPresets(file);
     if (loaded.status == ModelFiles::Loaded<Preset>::Status::missing) {
         noteRead(seenBytes_, file, loaded);
-        noteLinkToNowhere(file);
+        noteLinkWithoutFile(file);
         return;
     }
     takePresets(std::move(loaded));
@@ -151,12 +152,24 @@ void RouterStore::takePresets(ModelFiles::Loaded<Preset> loaded)
 
 void RouterStore::readAppearedFile(const std::filesystem::path& file)
 {
+    // A writer may have made the file and not filled it yet (a copy, an editor saving in place, a
+    // network folder): what it holds is read once it holds bytes and stayed as it was since the
+    // look before, so that neither an empty nor a half-written file is taken for the user's.
+    if (!unchangedSinceLastLook(file) || lookedAt_.at(file).size == 0)
+        return;
+    // Written to while it was read, what was read is not what the writer means: looked at again.
+    const auto readWhole = [&](bool missing) {
+        if (missing || !unchangedSinceLastLook(file))
+            return false;
+        unwrittenLinks_.erase(file);
+        lookedAt_.erase(file);
+        Log::write(file.filename().string() + " appeared behind its link; read it");
+        return true;
+    };
     if (file == configURL_) {
         auto loaded = ModelFiles::loadConfigs(file);
-        if (loaded.status == ModelFiles::Loaded<VirtualDeviceConfig>::Status::missing)
+        if (!readWhole(loaded.status == ModelFiles::Loaded<VirtualDeviceConfig>::Status::missing))
             return;
-        unwrittenLinks_.erase(file);
-        Log::write(file.filename().string() + " appeared behind its link; read it");
         if (!loaded.ok() || loaded.items.empty()) {
             // As at start: a file in no stored format is set aside, and it or a file without devices
             // is written afresh with the device the start made.
@@ -175,27 +188,41 @@ void RouterStore::readAppearedFile(const std::filesystem::path& file)
         return;
     }
     auto loaded = ModelFiles::loadPresets(file);
-    if (loaded.status == ModelFiles::Loaded<Preset>::Status::missing)
-        return;
-    unwrittenLinks_.erase(file);
-    Log::write(file.filename().string() + " appeared behind its link; read it");
-    takePresets(std::move(loaded));
+    if (readWhole(loaded.status == ModelFiles::Loaded<Preset>::Status::missing))
+        takePresets(std::move(loaded));
 }
 
-void RouterStore::noteLinkToNowhere(const std::filesystem::path& file)
+bool RouterStore::unchangedSinceLastLook(const std::filesystem::path& file)
 {
+    const auto now = FileStamp::of(file);
+    const auto before = lookedAt_.find(file);
+    const bool unchanged = now && before != lookedAt_.end() && before->second == *now;
+    if (now)
+        lookedAt_[file] = *now;
+    else
+        lookedAt_.erase(file);
+    return unchanged;
+}
+
+void RouterStore::noteLinkWithoutFile(const std::filesystem::path& file)
+{
+    // A link whose file is not there (yet) is not written while nothing of the user's is held back
+    // for it (the first device is the start's own): what arrives there meanwhile (a sync's first
+    // round, a disk mounted late) is read, not replaced or hidden under a mount.
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(file, ec))
+        return;
+    unwrittenLinks_.insert(file);
     // A link into a folder that is not there (yet) would fail the first change: the user is told
-    // now. Nothing of the user's is held back for it, so it is not written until its contents
-    // change: what appears there meanwhile (a disk mounted late) is not replaced.
+    // now; a folder that is there is no failure.
     if (const int error = AtomicFile::resolve(file).error) {
         Log::write(file.filename().string() + " leads nowhere (" + std::strerror(error) + ")");
-        unwrittenLinks_.insert(file);
         auto failed = failedWrites_;
         failed[file] = error;
         publish(failedWrites_, std::move(failed), &RouterStore::failedWritesChanged);
-        // Looked at again, so that the strip stops saying so once the link leads somewhere.
-        scheduleRetry();
     }
+    // Looked behind until a file is there, and the strip goes once the link leads somewhere.
+    scheduleRetry();
 }
 
 void RouterStore::persist()
@@ -224,6 +251,7 @@ std::optional<int> RouterStore::saveStateFile(
     const std::filesystem::path& file, const std::optional<std::string>& text)
 {
     unwrittenLinks_.erase(file);
+    lookedAt_.erase(file);
     const bool unkeptBefore = unkeptOutsideWrites_.erase(file) > 0;
     int error = 0;
     const auto write = [&] {
@@ -314,8 +342,8 @@ void RouterStore::retryFailedWrites()
 
 void RouterStore::lookBehindLinks()
 {
-    // A link that led nowhere at start holds nothing back: only what is said of it may change, and
-    // the file that appears behind it is read as the start would have read it.
+    // A link without its file at start holds nothing back: only what is said of it may change, and
+    // the file that arrives behind it is read as the start would have read it.
     auto failed = failedWrites_;
     std::vector<std::filesystem::path> leadSomewhere;
     for (const auto& file : unwrittenLinks_) {
@@ -349,7 +377,7 @@ void RouterStore::writeHeldBack()
 void RouterStore::scheduleRetry()
 {
     // Held-back changes do not wait for the next edit: the files are written again until they
-    // can be. A link that led nowhere is looked behind until a file is there.
+    // can be. A link without its file is looked behind until a file is there.
     if (failedWrites_.empty() && unwrittenLinks_.empty())
         writeRetry_.reset();
     else if (!writeRetry_)

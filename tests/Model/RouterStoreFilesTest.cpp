@@ -192,8 +192,8 @@ TEST_F(RouterStoreFilesTest, LinkedStateFilesAreWrittenThroughAndStayLinks)
 // at start. Nothing of the user's is held back for it (the first device is the start's own), so the
 // devices or scenes that later appear there are read by the running program and kept byte for byte
 // through the retries, a change to the other file and the quit, and the next start reads them. So
-// are those that appear behind a link into a folder that is there, an ordinary place for the file
-// that is not told, whose next start reads them.
+// are those that appear behind a link into a folder that is there without the file, which is not
+// told: nothing failed.
 TEST_F(RouterStoreFilesTest, AStateFileLinkThatLeadsNowhereIsToldAtStartAndWhatAppearsThereIsKept)
 {
     const fs::path synced = home / "Synced";
@@ -253,8 +253,8 @@ TEST_F(RouterStoreFilesTest, AStateFileLinkThatLeadsNowhereIsToldAtStartAndWhatA
             fs::create_directories(c.folder);
             ASSERT_TRUE(file.appear(target));
             const auto appeared = bytesOf(target);
-            advance(RouterStore::writeRetryInterval.count());
-            EXPECT_EQ(file.readsWhatAppeared(s), c.error != 0);
+            advance(2 * RouterStore::writeRetryInterval.count());
+            EXPECT_TRUE(file.readsWhatAppeared(s));
             file.changeOther(s);
             advance(2 * RouterStore::writeRetryInterval.count());
             s.applicationWillTerminate();

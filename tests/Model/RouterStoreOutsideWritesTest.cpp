@@ -11,10 +11,12 @@
 #include "support/FileSizeLimit.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -97,7 +99,7 @@ TEST_F(RouterStoreOutsideWritesTest, BytesWrittenOutsideTheProgramAreKeptInACopy
         bool atomically; // the other program replaces the file in one step
     };
     const Appearance appearances[] = {
-        { "a file synced into the linked folder", true, true, false, true },
+        { "a file synced into the linked folder, changed before it was read", true, true, false, true },
         { "a sync's write through a link", true, true, true, true },
         { "another program's write through a link", true, true, true, false },
         { "another program's write at its name", false, true, true, false },
@@ -238,28 +240,35 @@ TEST_F(RouterStoreOutsideWritesTest, WhileNoCopyCanBeKeptTheFileIsNotWrittenOver
     }
 }
 
-// A link into a folder that is there, whose file is not (yet), is an ordinary place for the file:
-// nothing is told at start, the start makes the first device there as it would at the file's name,
-// and the first change of the scenes is written there.
-TEST_F(RouterStoreOutsideWritesTest, ALinkIntoAFolderThatIsThereIsAnOrdinaryPlaceForTheFile)
+// A link into a folder that is there, whose file is not (yet), holds nothing of the user's until
+// they change the file's contents: nothing is told (nothing failed), the start's own device is not
+// written there, not even at the quit, and the first change is written there.
+TEST_F(RouterStoreOutsideWritesTest, ALinkIntoAFolderWithoutTheFileIsWrittenOnlyOnceTheUserChangesIt)
 {
     for (const auto& file : stateFiles()) {
-        SCOPED_TRACE(file.name);
-        const fs::path target = laidOut(file, true);
+        for (const bool quits : { false, true }) {
+            SCOPED_TRACE(file.name + (quits ? ", the quit" : ", a change"));
+            const fs::path target = laidOut(file, true);
 
-        auto& s = fakeStore();
-        EXPECT_TRUE(s.failedWrites().empty());
-        EXPECT_EQ(clock->pendingTimers(), 0u) << "no retry";
-        EXPECT_EQ(logText().find(" leads nowhere"), std::string::npos) << logText();
-        EXPECT_EQ(fs::exists(target), file.path == configPath());
-        if (file.path == configPath())
-            EXPECT_EQ(deviceNamesIn(target), "Tavrine;");
+            auto& s = fakeStore();
+            EXPECT_TRUE(s.failedWrites().empty());
+            EXPECT_EQ(logText().find(" leads nowhere"), std::string::npos) << logText();
+            advance(3 * RouterStore::writeRetryInterval.count());
+            EXPECT_FALSE(fs::exists(target));
+            EXPECT_EQ(clock->pendingTimers(), 1u) << "looking behind the link";
+            if (quits) {
+                s.applicationWillTerminate();
+                EXPECT_FALSE(fs::exists(target));
+                continue;
+            }
 
-        file.change(s);
-        EXPECT_TRUE(s.failedWrites().empty());
-        EXPECT_EQ(file.namesIn(target), file.namesHeld(s));
-        EXPECT_TRUE(fs::is_symlink(file.path));
-        EXPECT_TRUE(copiesOf(file.path).empty());
+            file.change(s);
+            EXPECT_TRUE(s.failedWrites().empty());
+            EXPECT_EQ(file.namesIn(target), file.namesHeld(s));
+            EXPECT_TRUE(fs::is_symlink(file.path));
+            EXPECT_TRUE(copiesOf(file.path).empty());
+            EXPECT_EQ(clock->pendingTimers(), 0u) << "nothing more to look at";
+        }
     }
 }
 
@@ -299,32 +308,38 @@ TEST_F(RouterStoreOutsideWritesTest, ALinkThatLeadsNowhereIsToldOnlyUntilItLeads
     }
 }
 
-// A file that appears behind a link that led nowhere at start (a synced folder mounted after a start
-// at login) is read as the start would have read it, as long as the user has not changed what it
-// holds: its devices or scenes replace what the start made. A file in no stored format is kept aside
-// as at start, and once the user has changed the file's contents, what appears is kept in a copy
-// before their change is written.
-TEST_F(RouterStoreOutsideWritesTest, AFileThatAppearsBehindALinkThatLedNowhereIsReadAsAtStart)
+// A file that arrives behind a link that had none behind it at start (a synced folder mounted after a
+// start at login, or filled by its first sync) is read as the start would have read it, as long as
+// the user has not changed what it holds: its devices or scenes replace what the start made. A file
+// in no stored format is kept aside as at start, and once the user has changed the file's contents,
+// what arrives is kept in a copy before their change is written.
+TEST_F(RouterStoreOutsideWritesTest, AFileThatArrivesBehindALinkWithoutItIsReadAsAtStart)
 {
     struct Case {
         const char* name;
+        bool folderAtStart; // the link leads into a folder that is there, without the file
         bool folderFirst; // the folder appears empty, and the file a look later
-        bool changedBefore; // the user changes the file's contents while the link leads nowhere
+        bool changedBefore; // the user changes the file's contents before it arrives
         bool inFormat;
     };
     const Case cases[] = {
-        { "with its folder", false, false, true },
-        { "after its folder", true, false, true },
-        { "in no stored format", false, false, false },
-        { "after a change of the user's", false, true, true },
+        { "with its folder", false, false, false, true },
+        { "after its folder", false, true, false, true },
+        { "into a folder that was there", true, false, false, true },
+        { "in no stored format", false, false, false, false },
+        { "into a folder that was there, in no stored format", true, false, false, false },
+        { "after a change of the user's", false, false, true, true },
     };
     const std::string notInFormat = "{ not a list";
     for (const auto& file : stateFiles()) {
         for (const auto& c : cases) {
             SCOPED_TRACE(file.name + ", " + c.name);
-            const fs::path target = laidOut(file, true, false);
+            const fs::path target = laidOut(file, true, c.folderAtStart);
             auto& s = fakeStore();
-            ASSERT_EQ(s.failedWrites(), (std::map<fs::path, int> { { file.path, ENOENT } }));
+            std::map<fs::path, int> toldAtStart;
+            if (!c.folderAtStart)
+                toldAtStart[file.path] = ENOENT;
+            ASSERT_EQ(s.failedWrites(), toldAtStart);
             if (c.changedBefore)
                 file.change(s);
             const std::string held = file.namesHeld(s);
@@ -337,7 +352,8 @@ TEST_F(RouterStoreOutsideWritesTest, AFileThatAppearsBehindALinkThatLedNowhereIs
 
             const std::string appeared = c.inFormat ? file.theirs : notInFormat;
             writeAsAnotherProgram(target, appeared, true);
-            advance(RouterStore::writeRetryInterval.count());
+            // Seen once, then read when it is as it was.
+            advance(2 * RouterStore::writeRetryInterval.count());
             EXPECT_TRUE(s.failedWrites().empty());
             EXPECT_EQ(clock->pendingTimers(), 0u) << "nothing more to look at";
             EXPECT_TRUE(fs::is_symlink(file.path));
@@ -367,12 +383,95 @@ TEST_F(RouterStoreOutsideWritesTest, AFileThatAppearsBehindALinkThatLedNowhereIs
     }
 }
 
+// A writer that makes the file and fills it a moment later (a copy, an editor saving in place, a
+// network folder) is let finish: what arrives is read once it holds bytes and stayed as it was from
+// one look to the next. Neither an empty nor a half-written file is set aside, and the file the
+// writer keeps open is the one read, never one the program put in its place.
+TEST_F(RouterStoreOutsideWritesTest, AFileBehindALinkIsReadOnlyOnceItsWriterHasFilledIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> soFar; // how much of its bytes the writer has written at each look
+    };
+    const std::vector<Case> cases {
+        { "created empty, filled looks later", { 0.0, 0.0, 0.0 } },
+        { "filled in parts", { 0.0, 0.5 } },
+    };
+    for (const auto& file : stateFiles()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(file.name + ", " + c.name);
+            const fs::path target = laidOut(file, true, false);
+            auto& s = fakeStore();
+            const std::string held = file.namesHeld(s);
+            fs::create_directories(synced);
+            const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            size_t written = 0;
+            const auto writeUpTo = [&](size_t end) {
+                ASSERT_EQ(::write(fd, file.theirs.data() + written, end - written),
+                    static_cast<ssize_t>(end - written));
+                written = end;
+            };
+            for (const double part : c.soFar) {
+                writeUpTo(static_cast<size_t>(part * static_cast<double>(file.theirs.size())));
+                advance(RouterStore::writeRetryInterval.count());
+                EXPECT_EQ(file.namesHeld(s), held);
+                EXPECT_TRUE(s.setAsideFiles().empty());
+                EXPECT_TRUE(copiesOf(file.path).empty());
+            }
+            writeUpTo(file.theirs.size());
+            ASSERT_EQ(::close(fd), 0);
+            advance(RouterStore::writeRetryInterval.count());
+            EXPECT_EQ(file.namesHeld(s), held) << "changed since the look before";
+
+            advance(RouterStore::writeRetryInterval.count());
+            EXPECT_EQ(file.namesHeld(s), "TheirA;TheirB;");
+            EXPECT_EQ(bytesOf(target), file.theirs);
+            EXPECT_TRUE(s.setAsideFiles().empty());
+            EXPECT_TRUE(copiesOf(file.path).empty());
+            EXPECT_EQ(clock->pendingTimers(), 0u) << "nothing more to look at";
+        }
+    }
+}
+
+// A file that arrives behind a link after the last look, or that the last look saw but did not read
+// yet, is left as it is by the quit, which writes only held-back changes: its bytes stay as they
+// arrived and its devices do not run. The next start reads it.
+TEST_F(RouterStoreOutsideWritesTest, AFileThatArrivesBehindALinkJustBeforeTheQuitIsLeftForTheNextStart)
+{
+    auto desk = routed("Desk", { SourceKey::systemGlobal });
+    auto studio = routed("Studio", { SourceKey::systemGlobal });
+    studio.id = desk.id; // a read would renew it and write the file back
+    const fs::path target = synced / ModelFiles::configFileName;
+    for (const int looks : { 0, 1 }) {
+        SCOPED_TRACE(std::to_string(looks) + " looks at it");
+        laidOut(stateFiles()[0], true, false);
+        engines = std::make_shared<FakeEngineLog>();
+        auto& s = makeStore(fakeEngines(engines));
+        s.start();
+        const int started = engines->starts;
+
+        fs::create_directories(synced);
+        ASSERT_TRUE(ModelFiles::saveConfigs(target, { desk, studio }));
+        const std::string arrived = bytesOf(target);
+        advance(looks * RouterStore::writeRetryInterval.count());
+        s.applicationWillTerminate();
+        EXPECT_EQ(bytesOf(target), arrived);
+        EXPECT_EQ(engines->starts, started);
+        EXPECT_EQ(namesOf(s.configs()), "Tavrine;");
+
+        EXPECT_EQ(namesOf(fakeStore().configs()), "Desk;Studio;");
+    }
+}
+
 // The devices that appear behind config.json's link run in place of the one the start made and
-// ran, as the file's devices run at a start: repeated ids renewed, values brought into range, the
-// first one selected, a switched-off one left off. A start told not to run devices runs none.
+// ran, as the file's devices run at a start: repeated ids renewed, values brought into range, a
+// clock moved off a device with inputs, the first one selected, a switched-off one left off. A start
+// told not to run devices runs none.
 TEST_F(RouterStoreOutsideWritesTest, DevicesThatAppearBehindTheConfigLinkRunInPlaceOfTheStartsOwn)
 {
     auto desk = routed("Desk", { SourceKey::systemGlobal });
+    desk.clockDeviceUID = "USBAudioInterface:0001"; // it has inputs
     auto studio = routed("Studio", { SourceKey::systemGlobal });
     studio.id = desk.id; // a hand-edited file
     studio.volume = 7.0;
@@ -382,7 +481,7 @@ TEST_F(RouterStoreOutsideWritesTest, DevicesThatAppearBehindTheConfigLinkRunInPl
     const auto appear = [&] {
         fs::create_directories(synced);
         ASSERT_TRUE(ModelFiles::saveConfigs(target, { desk, studio, spare }));
-        advance(RouterStore::writeRetryInterval.count());
+        advance(2 * RouterStore::writeRetryInterval.count());
     };
 
     laidOut(stateFiles()[0], true, false);
@@ -398,6 +497,7 @@ TEST_F(RouterStoreOutsideWritesTest, DevicesThatAppearBehindTheConfigLinkRunInPl
     const Uuid renewed = s.configs()[1].id;
     EXPECT_NE(renewed, desk.id);
     EXPECT_EQ(s.configs()[1].volume, 1.0);
+    EXPECT_EQ(s.configs()[0].clockDeviceUID, speakers) << "the output-only device";
     EXPECT_EQ(s.selectedID(), std::optional(desk.id));
     EXPECT_EQ(ModelFiles::loadConfigs(target).items, s.configs()) << "written back as read";
     EXPECT_EQ(s.statuses().at(desk.id).label(), "运行中");
@@ -423,7 +523,7 @@ TEST_F(RouterStoreOutsideWritesTest, DevicesThatAppearBehindTheConfigLinkRunInPl
     const Uuid own = onItsOwn.configs().at(0).id;
     fs::create_directories(synced);
     ASSERT_TRUE(FileContents::write(target, "[]"));
-    advance(RouterStore::writeRetryInterval.count());
+    advance(2 * RouterStore::writeRetryInterval.count());
     EXPECT_EQ(deviceNamesIn(target), "Tavrine;");
     ASSERT_EQ(onItsOwn.configs().size(), 1u);
     EXPECT_EQ(onItsOwn.configs()[0].id, own);
