@@ -371,10 +371,10 @@ private:
     void loadPresets();
     // Takes what "scenes.json" held, as a start does.
     void takePresets(ModelFiles::Loaded<Preset> loaded);
-    // A state file missing at start behind a link is not written until the user changes what it
-    // holds, and is looked behind meanwhile; listed as a failed write while the link leads
+    // Notes a state file missing at start. Behind a link it is not written until the user changes
+    // what it holds, and is looked behind meanwhile; listed as a failed write while the link leads
     // nowhere, with nothing held back for it.
-    void noteLinkWithoutFile(const std::filesystem::path& file);
+    void noteMissing(const std::filesystem::path& file);
 
     // ---- Start-up pieces
     // Whether a start applies the enabled devices (not with "--no-autostart").

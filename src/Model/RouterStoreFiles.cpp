@@ -21,16 +21,13 @@
 
 namespace {
 
-// What a read at start saw of a state file, for the first write to compare with: its bytes, or
-// none for no file. A file that could not be read is never written, so it is left out.
+// What a read saw of a state file that is there, for the first write to compare with: its bytes.
+// A file that could not be read is never written, so it is left out.
 template <typename Item>
 void noteRead(std::map<std::filesystem::path, std::optional<std::string>>& seen,
     const std::filesystem::path& file, const ModelFiles::Loaded<Item>& loaded)
 {
-    using Status = typename ModelFiles::Loaded<Item>::Status;
-    if (loaded.status == Status::missing)
-        seen[file] = std::nullopt;
-    else if (loaded.status != Status::unreadable)
+    if (loaded.status != ModelFiles::Loaded<Item>::Status::unreadable)
         seen[file] = loaded.bytes;
 }
 
@@ -39,12 +36,10 @@ void noteRead(std::map<std::filesystem::path, std::optional<std::string>>& seen,
 void RouterStore::load()
 {
     auto loaded = ModelFiles::loadConfigs(configURL_);
-    if (loaded.status == ModelFiles::Loaded<VirtualDeviceConfig>::Status::missing) {
-        noteRead(seenBytes_, configURL_, loaded);
-        noteLinkWithoutFile(configURL_);
-        return;
-    }
-    takeConfigs(std::move(loaded));
+    if (loaded.status == ModelFiles::Loaded<VirtualDeviceConfig>::Status::missing)
+        noteMissing(configURL_);
+    else
+        takeConfigs(std::move(loaded));
 }
 
 void RouterStore::takeConfigs(ModelFiles::Loaded<VirtualDeviceConfig> loaded)
@@ -124,12 +119,10 @@ void RouterStore::loadPresets()
 {
     const auto file = appSupport_ / ModelFiles::scenesFileName;
     auto loaded = ModelFiles::loadPresets(file);
-    if (loaded.status == ModelFiles::Loaded<Preset>::Status::missing) {
-        noteRead(seenBytes_, file, loaded);
-        noteLinkWithoutFile(file);
-        return;
-    }
-    takePresets(std::move(loaded));
+    if (loaded.status == ModelFiles::Loaded<Preset>::Status::missing)
+        noteMissing(file);
+    else
+        takePresets(std::move(loaded));
 }
 
 void RouterStore::takePresets(ModelFiles::Loaded<Preset> loaded)
@@ -204,8 +197,10 @@ bool RouterStore::unchangedSinceLastLook(const std::filesystem::path& file)
     return unchanged;
 }
 
-void RouterStore::noteLinkWithoutFile(const std::filesystem::path& file)
+void RouterStore::noteMissing(const std::filesystem::path& file)
 {
+    // The first write finds nothing of anyone's there to keep, unless something arrived since.
+    seenBytes_[file] = std::nullopt;
     // A link whose file is not there (yet) is not written while nothing of the user's is held back
     // for it (the first device is the start's own): what arrives there meanwhile (a sync's first
     // round, a disk mounted late) is read, not replaced or hidden under a mount.
