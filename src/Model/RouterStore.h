@@ -129,6 +129,9 @@ public:
     // had not, or fails for another cause. failedWritesChanged() also announces a change of this.
     bool failedWritesDismissed() const { return dismissedWrites_ == failedWrites_; }
     static constexpr StoreClock::Seconds writeRetryInterval { 3.0 };
+    // Looks in a row (writeRetryInterval apart) that must find a file in no stored format behind a
+    // link as it was before it is set aside: a writer that paused half-way is let finish.
+    static constexpr int looksBeforeSettingAside = 10;
 
     // The few published values the views write themselves.
     void setSelectedID(std::optional<Uuid> id);
@@ -362,10 +365,11 @@ private:
     void writeHeldBack();
     // Reads a state file whose link had no file behind it at start and that the user has not
     // changed since, as the start would have read it; nothing while no file is there, or while
-    // the file is empty or changed since the look before.
+    // the file is empty or changed since the look before (or, in no stored format, since several).
     void readAppearedFile(const std::filesystem::path& file);
-    // Whether the file behind the link is there and as the look before found it; notes how it is.
-    bool unchangedSinceLastLook(const std::filesystem::path& file);
+    // How many looks in a row before this one found the file behind the link as it is now (0 when
+    // it changed, or is not there); notes how it is.
+    int looksUnchanged(const std::filesystem::path& file);
     // The retry runs while a file is listed as failing.
     void scheduleRetry();
     void loadPresets();
@@ -482,8 +486,12 @@ private:
     // since: listed in failedWrites_ while the link leads nowhere, never written, and read once a
     // file is behind it and settled.
     std::set<std::filesystem::path> unwrittenLinks_;
-    // How each file behind such a link was at the last look.
-    std::map<std::filesystem::path, FileStamp> lookedAt_;
+    // How each file behind such a link was at the last look, and for how many looks before.
+    struct Look {
+        FileStamp stamp;
+        int unchangedLooks = 0;
+    };
+    std::map<std::filesystem::path, Look> lookedAt_;
     std::unique_ptr<StoreClock::Timer> envTimer_;
     std::unique_ptr<StoreClock::Timer> sysVolTimer_;
     std::optional<ListenerToken> processListListener_;

@@ -148,11 +148,16 @@ void RouterStore::readAppearedFile(const std::filesystem::path& file)
     // A writer may have made the file and not filled it yet (a copy, an editor saving in place, a
     // network folder): what it holds is read once it holds bytes and stayed as it was since the
     // look before, so that neither an empty nor a half-written file is taken for the user's.
-    if (!unchangedSinceLastLook(file) || lookedAt_.at(file).size == 0)
+    const int unchanged = looksUnchanged(file);
+    if (unchanged < 1 || lookedAt_.at(file).stamp.size == 0)
         return;
-    // Written to while it was read, what was read is not what the writer means: looked at again.
-    const auto readWhole = [&](bool missing) {
-        if (missing || !unchangedSinceLastLook(file))
+    const auto readWhole = [&](auto status) {
+        using Status = decltype(status);
+        // Written to while it was read, what was read is not what the writer means: looked at
+        // again. A file in no stored format may be one whose writer paused half-way and still
+        // holds it open: it is set aside (and replaced) only once it stayed so for longer.
+        if (status == Status::missing || FileStamp::of(file) != lookedAt_.at(file).stamp
+            || (status == Status::undecodable && unchanged < looksBeforeSettingAside))
             return false;
         unwrittenLinks_.erase(file);
         lookedAt_.erase(file);
@@ -161,7 +166,7 @@ void RouterStore::readAppearedFile(const std::filesystem::path& file)
     };
     if (file == configURL_) {
         auto loaded = ModelFiles::loadConfigs(file);
-        if (!readWhole(loaded.status == ModelFiles::Loaded<VirtualDeviceConfig>::Status::missing))
+        if (!readWhole(loaded.status))
             return;
         if (!loaded.ok() || loaded.items.empty()) {
             // As at start: a file in no stored format is set aside, and it or a file without devices
@@ -181,19 +186,22 @@ void RouterStore::readAppearedFile(const std::filesystem::path& file)
         return;
     }
     auto loaded = ModelFiles::loadPresets(file);
-    if (readWhole(loaded.status == ModelFiles::Loaded<Preset>::Status::missing))
+    if (readWhole(loaded.status))
         takePresets(std::move(loaded));
 }
 
-bool RouterStore::unchangedSinceLastLook(const std::filesystem::path& file)
+int RouterStore::looksUnchanged(const std::filesystem::path& file)
 {
     const auto now = FileStamp::of(file);
-    const auto before = lookedAt_.find(file);
-    const bool unchanged = now && before != lookedAt_.end() && before->second == *now;
-    if (now)
-        lookedAt_[file] = *now;
-    else
+    if (!now) {
         lookedAt_.erase(file);
+        return 0;
+    }
+    const auto before = lookedAt_.find(file);
+    const int unchanged = before != lookedAt_.end() && before->second.stamp == *now
+        ? before->second.unchangedLooks + 1
+        : 0;
+    lookedAt_[file] = { *now, unchanged };
     return unchanged;
 }
 

@@ -352,8 +352,9 @@ TEST_F(RouterStoreOutsideWritesTest, AFileThatArrivesBehindALinkWithoutItIsReadA
 
             const std::string appeared = c.inFormat ? file.theirs : notInFormat;
             writeAsAnotherProgram(target, appeared, true);
-            // Seen once, then read when it is as it was.
-            advance(2 * RouterStore::writeRetryInterval.count());
+            // Seen once, then read when it is as it was; in no stored format, once it stayed so.
+            const int looks = c.inFormat ? 2 : RouterStore::looksBeforeSettingAside + 1;
+            advance(looks * RouterStore::writeRetryInterval.count());
             EXPECT_TRUE(s.failedWrites().empty());
             EXPECT_EQ(clock->pendingTimers(), 0u) << "nothing more to look at";
             EXPECT_TRUE(fs::is_symlink(file.path));
@@ -385,17 +386,21 @@ TEST_F(RouterStoreOutsideWritesTest, AFileThatArrivesBehindALinkWithoutItIsReadA
 
 // A writer that makes the file and fills it a moment later (a copy, an editor saving in place, a
 // network folder) is let finish: what arrives is read once it holds bytes and stayed as it was from
-// one look to the next. Neither an empty nor a half-written file is set aside, and the file the
-// writer keeps open is the one read, never one the program put in its place.
+// one look to the next, and a file in no stored format (half of one) only once it stayed so for
+// longer. Neither an empty nor a half-written file is set aside, and the file the writer keeps open
+// is the one read, never one the program put in its place.
 TEST_F(RouterStoreOutsideWritesTest, AFileBehindALinkIsReadOnlyOnceItsWriterHasFilledIt)
 {
     struct Case {
         const char* name;
         std::vector<double> soFar; // how much of its bytes the writer has written at each look
     };
+    std::vector<double> pausedHalfWay(RouterStore::looksBeforeSettingAside, 0.5);
+    pausedHalfWay.insert(pausedHalfWay.begin(), 0.0);
     const std::vector<Case> cases {
         { "created empty, filled looks later", { 0.0, 0.0, 0.0 } },
         { "filled in parts", { 0.0, 0.5 } },
+        { "paused half-way for looks", pausedHalfWay },
     };
     for (const auto& file : stateFiles()) {
         for (const auto& c : cases) {
