@@ -9,13 +9,19 @@
 #include "support/UnprivilegedRun.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <string_view>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,6 +30,26 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string earlierCopyName = "config.json.unreadable-20000101T000000Z";
+
+// Runs `work` on a thread where a rename that never replaces fails with EINVAL, as on a file system
+// without it (some network and FUSE folders); the rest of the process keeps its renames.
+void withoutNoReplaceRename(const std::function<void()>& work)
+{
+    std::thread([&] {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EINVAL & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program { static_cast<unsigned short>(std::size(filter)), filter };
+        ASSERT_EQ(::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0), 0) << std::strerror(errno);
+        ASSERT_EQ(::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program), 0) << std::strerror(errno);
+        ASSERT_NE(::renameat2(AT_FDCWD, "missing", AT_FDCWD, "other", RENAME_NOREPLACE), 0);
+        ASSERT_EQ(errno, EINVAL) << "the filter is in place";
+        work();
+    }).join();
+}
 
 }
 
@@ -99,9 +125,11 @@ TEST(UnreadableFile, AnUnreadableFileUnderACopysNameIsNotTheCopy)
     EXPECT_TRUE(fs::is_regular_file(folder.path() / *kept));
 }
 
-// A copy is put in place only where no entry is: whatever is under its name when it is ready to go
-// there stays as it was, and nothing is left of the copy.
-TEST(UnreadableFile, ACopyIsPutInPlaceOnlyWhereNoEntryIs)
+namespace {
+
+// Whatever is under a copy's name when the copy is ready to go there stays as it was, and nothing
+// is left of the copy; the copy goes where nothing is.
+void expectCopiesPutInPlaceOnlyWhereNoEntryIs()
 {
     TempFolder folder("copies");
     const fs::path name = folder.path() / earlierCopyName;
@@ -130,6 +158,20 @@ TEST(UnreadableFile, ACopyIsPutInPlaceOnlyWhereNoEntryIs)
     fs::remove_all(name);
     EXPECT_TRUE(AtomicFile::create(name, "ours", std::nullopt));
     EXPECT_EQ(FileContents::read(name).bytes, "ours");
+}
+
+}
+
+// A copy is put in place only where no entry is, also on a file system without a rename that
+// never replaces.
+TEST(UnreadableFile, ACopyIsPutInPlaceOnlyWhereNoEntryIs)
+{
+    {
+        SCOPED_TRACE("a file system with a rename that never replaces");
+        expectCopiesPutInPlaceOnlyWhereNoEntryIs();
+    }
+    SCOPED_TRACE("a file system without it");
+    withoutNoReplaceRename(expectCopiesPutInPlaceOnlyWhereNoEntryIs);
 }
 
 // Another program that makes an entry under the copy's name while the copy is being written (here as
