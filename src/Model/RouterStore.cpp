@@ -212,9 +212,12 @@ void RouterStore::applicationDidBecomeActive()
 
 void RouterStore::applicationWillTerminate()
 {
-    // The last chance for changes a failed write held back; the engines stop after. A file that
-    // appeared behind a link is left for the next start to read.
+    // The last chance for changes a failed write held back, also those waiting for another
+    // program's write to end; the engines stop after. A file that appeared behind a link is left
+    // for the next start to read.
+    quitting_ = true;
     writeHeldBack();
+    quitting_ = false;
     shutdown();
 }
 

@@ -125,12 +125,21 @@ public:
     // The files of failedWrites() not written because they hold bytes written outside the program
     // and no copy of those could be kept; their errno is the copy's. Announced with failedWrites.
     const std::set<std::filesystem::path>& unkeptOutsideWrites() const { return unkeptOutsideWrites_; }
+    // Whether the file is in failedWrites() (as EBUSY) because it holds bytes written outside the
+    // program that may still be being written: the change waits until they stay as they are (a
+    // look in the stored format, or looksBeforeSettingAside looks in any), at most that many looks,
+    // or the quit, and then keeps them in a copy before it is written. Announced with failedWrites.
+    bool awaitsOutsideWriter(const std::filesystem::path& file) const
+    {
+        return awaitedWriters_.contains(file);
+    }
     // Whether the user has dismissed the failed writes as they stand: true until a file fails that
     // had not, or fails for another cause. failedWritesChanged() also announces a change of this.
     bool failedWritesDismissed() const { return dismissedWrites_ == failedWrites_; }
     static constexpr StoreClock::Seconds writeRetryInterval { 3.0 };
     // Looks in a row (writeRetryInterval apart) that must find a file in no stored format behind a
-    // link as it was before it is set aside: a writer that paused half-way is let finish.
+    // link as it was before it is set aside: a writer that paused half-way is let finish. Also the
+    // most looks a change waits for another program's write to end.
     static constexpr int looksBeforeSettingAside = 10;
 
     // The few published values the views write themselves.
@@ -286,6 +295,10 @@ signals:
     void setAsideFilesChanged();
     void keptOutsideWritesChanged();
     void failedWritesChanged();
+    // Right before devices that arrived behind config.json's link take the place of the ones held:
+    // an edit under way (a name being typed) is the user's change and is to be finished now, so that
+    // it is written and what arrived is kept aside, as for any change made before it arrived.
+    void aboutToReadArrivedDevices();
 
 private:
     friend struct RouterStoreProbe; // tests
@@ -330,7 +343,7 @@ private:
     void load();
     // Takes what "config.json" held, as a start does: the devices (ids renewed, clocks moved off
     // devices with inputs) become the configs, the first selected, and the file is written back;
-    // a file in no stored format is kept aside.
+    // a file in no stored format is kept aside (and written afresh by the caller that wants it).
     void takeConfigs(ModelFiles::Loaded<VirtualDeviceConfig> loaded);
     // Keeps a copy of a state file that was read but could not be decoded (error 0); whether one
     // was kept. A file that could not be read (its errno) has nothing to copy and is left alone.
@@ -349,15 +362,20 @@ private:
     std::optional<int> saveStateFile(
         const std::filesystem::path& file, const std::optional<std::string>& text);
     // Before `text` replaces the file: bytes there that the program neither read nor wrote are
-    // copied aside and the copy published. 0 when the write may go ahead, else why not (the copy
-    // failed, or what is there cannot be read).
+    // copied aside and the copy published, once they stay as they are. 0 when the write may go
+    // ahead, else why not (EBUSY while they may still be being written, the copy failed, or what is
+    // there cannot be read).
     int keepOutsideWrite(const std::filesystem::path& file, const std::string& text);
+    // Whether another program's `bytes` at the file have stopped changing: the file stayed as it
+    // is from one look to the next in the stored format, or for looksBeforeSettingAside looks in
+    // any, or the change has waited that long, or the program quits. Notes the first look.
+    bool outsideWriteSettled(const std::filesystem::path& file, const std::string& bytes);
     // Whether the file's last write failed with changes of this run in it (a file only found at
     // start to be written in vain holds none back); without a file, whether any does.
     bool holdsBackChanges(const std::filesystem::path& file) const;
     bool holdsBackChanges() const;
-    // Looks behind the links that led nowhere at start, then writes again each file that holds
-    // back changes.
+    // Looks behind the links that led nowhere at start and at the files whose change waits for
+    // another program, then writes again each file that holds back changes.
     void retryFailedWrites();
     // A link listed since start only says again where it leads, until it leads somewhere; the file
     // that then appears behind it is read.
@@ -366,6 +384,8 @@ private:
     // Reads a state file whose link had no file behind it at start and that the user has not
     // changed since, as the start would have read it; nothing while no file is there, or while
     // the file is empty or changed since the look before (or, in no stored format, since several).
+    // A file in no stored format is kept aside and left as it is; an edit under way is finished
+    // first, and when it changed the devices, what arrived is kept aside and not read.
     void readAppearedFile(const std::filesystem::path& file);
     // How many looks in a row before this one found the file behind the link as it is now (0 when
     // it changed, or is not there); notes how it is.
@@ -373,8 +393,9 @@ private:
     // The retry runs while a file is listed as failing.
     void scheduleRetry();
     void loadPresets();
-    // Takes what "scenes.json" held, as a start does.
-    void takePresets(ModelFiles::Loaded<Preset> loaded);
+    // Takes what "scenes.json" held, as a start does; whether it was in the stored format (a file
+    // that was not is kept aside, or left alone when no copy could be kept).
+    bool takePresets(ModelFiles::Loaded<Preset> loaded);
     // Notes a state file missing at start. Behind a link it is not written until the user changes
     // what it holds, and is looked behind meanwhile; listed as a failed write while the link leads
     // nowhere, with nothing held back for it.
@@ -486,7 +507,12 @@ private:
     // since: listed in failedWrites_ while the link leads nowhere, never written, and read once a
     // file is behind it and settled.
     std::set<std::filesystem::path> unwrittenLinks_;
-    // How each file behind such a link was at the last look, and for how many looks before.
+    // State files whose change waits for another program's write to end, with the looks waited.
+    std::map<std::filesystem::path, int> awaitedWriters_;
+    // The quit writes what is held back, whatever another program may still be writing.
+    bool quitting_ = false;
+    // How each file behind such a link, or awaited, was at the last look, and for how many looks
+    // before.
     struct Look {
         FileStamp stamp;
         int unchangedLooks = 0;

@@ -121,26 +121,26 @@ void RouterStore::loadPresets()
     auto loaded = ModelFiles::loadPresets(file);
     if (loaded.status == ModelFiles::Loaded<Preset>::Status::missing)
         noteMissing(file);
-    else
-        takePresets(std::move(loaded));
+    else if (!takePresets(std::move(loaded)))
+        // Once the copy holds what the file did, the file is written afresh, so that it is told
+        // once; a file without a copy stays blocked and is not written.
+        persistPresets();
 }
 
-void RouterStore::takePresets(ModelFiles::Loaded<Preset> loaded)
+bool RouterStore::takePresets(ModelFiles::Loaded<Preset> loaded)
 {
     const auto file = appSupport_ / ModelFiles::scenesFileName;
     noteRead(seenBytes_, file, loaded);
-    if (loaded.ok()) {
-        // Scenes are deleted by id: two under one id (a hand-edited file) would go together.
-        const bool renewed = RepeatedIds::renewScenes(loaded.items);
-        setPresets(std::move(loaded.items));
-        if (renewed)
-            persistPresets();
-        return;
+    if (!loaded.ok()) {
+        scenesWriteBlocked_ = !keepUnreadable(file, loaded.error);
+        return false;
     }
-    scenesWriteBlocked_ = !keepUnreadable(file, loaded.error);
-    // Once the copy holds what the file did, the file is written afresh, so that it is told once;
-    // a file without a copy stays blocked and is not written.
-    persistPresets();
+    // Scenes are deleted by id: two under one id (a hand-edited file) would go together.
+    const bool renewed = RepeatedIds::renewScenes(loaded.items);
+    setPresets(std::move(loaded.items));
+    if (renewed)
+        persistPresets();
+    return true;
 }
 
 void RouterStore::readAppearedFile(const std::filesystem::path& file)
@@ -155,26 +155,35 @@ void RouterStore::readAppearedFile(const std::filesystem::path& file)
         using Status = decltype(status);
         // Written to while it was read, what was read is not what the writer means: looked at
         // again. A file in no stored format may be one whose writer paused half-way and still
-        // holds it open: it is set aside (and replaced) only once it stayed so for longer.
+        // holds it open: it is set aside only once it stayed so for longer.
         if (status == Status::missing || FileStamp::of(file) != lookedAt_.at(file).stamp
             || (status == Status::undecodable && unchanged < looksBeforeSettingAside))
             return false;
+        if (file == configURL_) {
+            // A name being typed is a change of the user's: finished now, it is written and what
+            // arrived is kept aside instead of read.
+            emit aboutToReadArrivedDevices();
+            if (!unwrittenLinks_.contains(file))
+                return false;
+        }
         unwrittenLinks_.erase(file);
         lookedAt_.erase(file);
         Log::write(file.filename().string() + " appeared behind its link; read it");
         return true;
     };
+    // A file in no stored format is kept aside but not written afresh: should its writer resume,
+    // what it writes stays in the file, which the next change keeps aside in turn.
     if (file == configURL_) {
         auto loaded = ModelFiles::loadConfigs(file);
         if (!readWhole(loaded.status))
             return;
-        if (!loaded.ok() || loaded.items.empty()) {
-            // As at start: a file in no stored format is set aside, and it or a file without devices
-            // is written afresh with the device the start made.
-            if (loaded.ok())
-                noteRead(seenBytes_, file, loaded);
-            else
-                takeConfigs(std::move(loaded));
+        if (!loaded.ok()) {
+            takeConfigs(std::move(loaded));
+            return;
+        }
+        if (loaded.items.empty()) {
+            // As at start, a file without devices is written with the device the start made.
+            noteRead(seenBytes_, file, loaded);
             persist();
             return;
         }
@@ -240,6 +249,8 @@ std::optional<std::string> RouterStore::persistPresets()
     if (scenesWriteBlocked_)
         return file.filename().string() + " 读不出来，为免覆盖原文件没有写入";
     const auto error = saveStateFile(file, ModelJson::encodePresets(presets_));
+    if (error && awaitedWriters_.contains(file))
+        return file.filename().string() + " 里有程序外写入的内容，可能还在写入；等它写完再保存";
     if (error && unkeptOutsideWrites_.contains(file))
         return file.filename().string() + " 里有程序外写入的内容，没能另存一份";
     if (error)
@@ -254,8 +265,8 @@ std::optional<int> RouterStore::saveStateFile(
     const std::filesystem::path& file, const std::optional<std::string>& text)
 {
     unwrittenLinks_.erase(file);
-    lookedAt_.erase(file);
     const bool unkeptBefore = unkeptOutsideWrites_.erase(file) > 0;
+    const bool awaitedBefore = awaitedWriters_.contains(file);
     int error = 0;
     const auto write = [&] {
         if (text) {
@@ -274,23 +285,29 @@ std::optional<int> RouterStore::saveStateFile(
             error = made.value();
     }
     const bool unkept = unkeptOutsideWrites_.contains(file);
+    const bool awaited = awaitedWriters_.contains(file);
     auto failed = failedWrites_;
     if (saved) {
         seenBytes_[file] = *text;
+        lookedAt_.erase(file);
         failed.erase(file);
         // A later failure of the file is news again.
         dismissedWrites_.erase(file);
     } else {
         const auto before = failedWrites_.find(file);
         const std::string name = file.filename().string();
-        if (before == failedWrites_.end() || before->second != error || unkept != unkeptBefore)
+        if (awaited) {
+            if (!awaitedBefore)
+                Log::write(name + " holds what another program may still be writing; the change waits");
+        } else if (before == failedWrites_.end() || before->second != error || unkept != unkeptBefore) {
             Log::write(unkept ? name + " was written outside the program and no copy could be kept ("
                         + std::strerror(error) + "); not written"
                               : name + " not written: " + std::strerror(error));
+        }
         failed[file] = error;
     }
     if (!publish(failedWrites_, std::move(failed), &RouterStore::failedWritesChanged)
-        && unkept != unkeptBefore)
+        && (unkept != unkeptBefore || awaited != awaitedBefore))
         emit failedWritesChanged();
     scheduleRetry();
     if (saved)
@@ -301,15 +318,26 @@ std::optional<int> RouterStore::saveStateFile(
 int RouterStore::keepOutsideWrite(const std::filesystem::path& file, const std::string& text)
 {
     const auto now = FileContents::read(file);
+    const auto seen = seenBytes_.find(file);
     // A file gone since holds nothing to lose; one that cannot be read cannot be kept.
-    if (now.status == FileContents::Status::missing)
+    if (now.status == FileContents::Status::missing
+        || (now.status == FileContents::Status::ok
+            && ((seen != seenBytes_.end() && seen->second == now.bytes) || now.bytes == text))) {
+        awaitedWriters_.erase(file);
         return 0;
+    }
     if (now.status != FileContents::Status::ok)
         return now.error != 0 ? now.error : EIO;
-    const auto seen = seenBytes_.find(file);
-    if ((seen != seenBytes_.end() && seen->second == now.bytes) || now.bytes == text)
+    // Another program, a sync, or a folder mounted behind a link put these bytes there. Replaced
+    // while its writer still writes, the file would take the rest of its bytes nowhere.
+    if (!outsideWriteSettled(file, now.bytes)) {
+        awaitedWriters_.try_emplace(file, 0);
+        return EBUSY;
+    }
+    awaitedWriters_.erase(file);
+    // An empty file holds nothing to keep.
+    if (now.bytes.empty())
         return 0;
-    // Another program, a sync, or a folder mounted behind a link put these bytes there.
     const auto kept = keepCopy_(file);
     if (!kept.copy) {
         unkeptOutsideWrites_.insert(file);
@@ -325,6 +353,23 @@ int RouterStore::keepOutsideWrite(const std::filesystem::path& file, const std::
     return 0;
 }
 
+bool RouterStore::outsideWriteSettled(const std::filesystem::path& file, const std::string& bytes)
+{
+    if (quitting_)
+        return true;
+    const auto now = FileStamp::of(file);
+    if (!now)
+        return false; // gone since it was read: the next look finds what is there
+    const auto look = lookedAt_.try_emplace(file, Look { *now, 0 }).first;
+    const int unchanged = look->second.stamp == *now ? look->second.unchangedLooks : 0;
+    const auto waited = awaitedWriters_.find(file);
+    const bool inFormat = !bytes.empty()
+        && (file == configURL_ ? ModelJson::decodeConfigs(bytes).has_value()
+                               : ModelJson::decodePresets(bytes).has_value());
+    return (unchanged >= 1 && inFormat) || unchanged >= looksBeforeSettingAside
+        || (waited != awaitedWriters_.end() && waited->second >= looksBeforeSettingAside);
+}
+
 bool RouterStore::holdsBackChanges(const std::filesystem::path& file) const
 {
     return failedWrites_.contains(file) && !unwrittenLinks_.contains(file);
@@ -338,6 +383,10 @@ bool RouterStore::holdsBackChanges() const
 
 void RouterStore::retryFailedWrites()
 {
+    for (auto& [file, looks] : awaitedWriters_) {
+        looksUnchanged(file);
+        ++looks;
+    }
     lookBehindLinks();
     writeHeldBack();
     scheduleRetry();

@@ -270,7 +270,8 @@ TEST_F(RouterStoreFilesTest, AStateFileLinkThatLeadsNowhereIsToldAtStartAndWhatA
 
 // A change the user makes to the devices while config.json's link leads nowhere is held back as
 // any failed write is (they were told that changes are not saved): it reaches the file behind the
-// link, at once when the file is there by then, else by the retry or at quit.
+// link once the file that appeared there stayed as it is for a look (kept in a copy first), or at
+// quit.
 TEST_F(RouterStoreFilesTest, ADeviceChangeMadeWhileTheConfigLinkLedNowhereReachesItsFile)
 {
     const fs::path target = home / "Unmounted" / "devices.json";
@@ -280,9 +281,10 @@ TEST_F(RouterStoreFilesTest, ADeviceChangeMadeWhileTheConfigLinkLedNowhereReache
         std::function<void(RouterStore&)> then;
     };
     const Case cases[] = {
-        { "changed once the file is there", true, [](RouterStore&) {} },
-        { "changed before, the retry", false,
+        { "changed once the file is there", true,
             [this](RouterStore&) { advance(RouterStore::writeRetryInterval.count()); } },
+        { "changed before, the retries", false,
+            [this](RouterStore&) { advance(2 * RouterStore::writeRetryInterval.count()); } },
         { "changed before, the quit", false, [](RouterStore& s) { s.applicationWillTerminate(); } },
     };
     const auto appear = [&] {
@@ -310,6 +312,9 @@ TEST_F(RouterStoreFilesTest, ADeviceChangeMadeWhileTheConfigLinkLedNowhereReache
         EXPECT_TRUE(s.failedWrites().empty());
         EXPECT_EQ(deviceNamesIn(target), "Renamed;");
         EXPECT_TRUE(fs::is_symlink(configPath()));
+        const auto copies = copiesOf(configPath());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(deviceNamesIn(copies[0]), "MyOwnDevice;");
     }
 }
 
@@ -326,7 +331,8 @@ TEST_F(RouterStoreFilesTest, ASceneSavedWhileTheScenesLinkLeadsNowhereReachesIts
 
     fs::create_directories(target.parent_path());
     ASSERT_TRUE(FileContents::write(target, "[]"));
-    advance(RouterStore::writeRetryInterval.count());
+    // Seen, then written once it stayed as it is.
+    advance(2 * RouterStore::writeRetryInterval.count());
     EXPECT_TRUE(s.failedWrites().empty());
     const auto saved = ModelFiles::loadPresets(target).items;
     ASSERT_EQ(saved.size(), 1u);

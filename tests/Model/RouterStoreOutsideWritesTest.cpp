@@ -1,7 +1,7 @@
 // What another program, a sync or a disk mounted late puts into a state file while the program
 // runs: the next write of the program keeps it in a copy first, or is held back while no copy can
 // be kept. And a link is told as leading nowhere only while it does.
-#include "StoreFilesFixture.h"
+#include "OutsideWritesFixture.h"
 
 #include "Model/ModelJson.h"
 #include "Model/SourceKey.h"
@@ -20,75 +20,12 @@
 
 namespace fs = std::filesystem;
 
-class RouterStoreOutsideWritesTest : public StoreFilesFixture {
-protected:
-    // One of the two state files: what the program may have read there at start, another
-    // program's two devices or scenes, and the change a user makes to it.
-    struct StateFile {
-        std::string name;
-        fs::path path; // its name in the support folder
-        std::string ours, theirs;
-        std::function<void(RouterStore&)> change; // Ctrl+N, or saving the scene "local"
-        std::function<std::string(const fs::path&)> namesIn;
-        std::function<std::string(const RouterStore&)> namesHeld; // what the store holds
-    };
-
-    std::vector<StateFile> stateFiles() const
-    {
-        const auto scene = [](const std::string& name) {
-            Preset p;
-            p.name = name;
-            return p;
-        };
-        return {
-            { ModelFiles::configFileName, configPath(), *ModelJson::encodeConfigs({ routed("Ours", {}) }),
-                *ModelJson::encodeConfigs({ routed("TheirA", {}), routed("TheirB", {}) }),
-                [](RouterStore& s) { s.addDevice(); },
-                [this](const fs::path& file) { return deviceNamesIn(file); },
-                [](const RouterStore& s) { return namesOf(s.configs()); } },
-            { ModelFiles::scenesFileName, scenesPath(), *ModelJson::encodePresets({ scene("Ours") }),
-                *ModelJson::encodePresets({ scene("TheirA"), scene("TheirB") }),
-                [](RouterStore& s) { s.savePreset("local"); },
-                [this](const fs::path& file) { return sceneNamesIn(file); },
-                [](const RouterStore& s) { return namesOf(s.presets()); } },
-        };
-    }
-
-    // Another program's bytes at the file, in one step as a sync puts them or in place as an
-    // editor saves, private to its group.
-    static void writeAsAnotherProgram(const fs::path& file, const std::string& bytes, bool atomically)
-    {
-        fs::create_directories(file.parent_path());
-        ASSERT_TRUE(atomically ? AtomicFile::write(file, bytes) : FileContents::write(file, bytes));
-        ASSERT_EQ(chmod(file.c_str(), 0640), 0);
-    }
-
-    // No store, no state files and no linked folder; then, for a linked file, the link to it in
-    // Synced (and that folder, when it is to be there at start). Where the file's bytes go.
-    fs::path laidOut(const StateFile& file, bool linked, bool folderThere = true)
-    {
-        withoutStoreOrFiles();
-        fs::remove_all(synced);
-        if (!linked)
-            return file.path;
-        if (folderThere)
-            fs::create_directories(synced);
-        fs::create_symlink(synced / file.name, file.path);
-        return synced / file.name;
-    }
-
-    // A folder of the user's that the state files may be linked into.
-    fs::path synced;
-    void SetUp() override
-    {
-        StoreFilesFixture::SetUp();
-        synced = home / "Synced";
-    }
-};
+class RouterStoreOutsideWritesTest : public OutsideWritesFixture { };
 
 // Bytes that the program neither read nor wrote are copied aside, beside the file's name and as
 // private as they were, before the first change is written over them, at its name or through its
-// link (which stays); the store names the copy. Once seen, they need no second copy.
+// link (which stays); the store names the copy. The change waits until a look finds them as they
+// were, since their writer may not have finished. Once seen, they need no second copy.
 TEST_F(RouterStoreOutsideWritesTest, BytesWrittenOutsideTheProgramAreKeptInACopyBeforeAChangeGoesIn)
 {
     struct Appearance {
@@ -119,6 +56,13 @@ TEST_F(RouterStoreOutsideWritesTest, BytesWrittenOutsideTheProgramAreKeptInACopy
             EXPECT_EQ(bytesOf(target), file.theirs) << "nothing is written before a change";
 
             file.change(s);
+            EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { file.path, EBUSY } }));
+            EXPECT_TRUE(s.awaitsOutsideWriter(file.path));
+            EXPECT_EQ(bytesOf(target), file.theirs);
+            EXPECT_TRUE(copiesOf(file.path).empty());
+            advance(RouterStore::writeRetryInterval.count());
+
+            EXPECT_FALSE(s.awaitsOutsideWriter(file.path));
             const auto copies = copiesOf(file.path);
             ASSERT_EQ(copies.size(), 1u);
             EXPECT_EQ(bytesOf(copies[0]), file.theirs);
@@ -212,6 +156,8 @@ TEST_F(RouterStoreOutsideWritesTest, WhileNoCopyCanBeKeptTheFileIsNotWrittenOver
                         full.emplace(16);
                     copyFails = cause.error == ENOSPC;
                     file.change(s);
+                    // Kept once they stayed as they were for a look.
+                    advance(RouterStore::writeRetryInterval.count());
                     for (int retry = 0; retry < 2; ++retry) {
                         EXPECT_EQ(s.failedWrites(), (std::map<fs::path, int> { { file.path, cause.error } }));
                         EXPECT_EQ(s.unkeptOutsideWrites(), std::set<fs::path> { file.path });
@@ -222,10 +168,11 @@ TEST_F(RouterStoreOutsideWritesTest, WhileNoCopyCanBeKeptTheFileIsNotWrittenOver
                     }
                     copyFails = false;
                 }
+                // Told when the scene was saved: it waited for the other program first.
                 if (file.path == scenesPath())
                     EXPECT_EQ(textOf(s.presetMessage()),
-                        std::optional<std::string>(
-                            "场景「local」没能保存：scenes.json 里有程序外写入的内容，没能另存一份"));
+                        std::optional<std::string>("场景「local」没能保存：scenes.json 里有程序外写入的内容，"
+                                                   "可能还在写入；等它写完再保存"));
 
                 then.step(s);
                 const auto copies = copiesOf(file.path);
@@ -311,8 +258,8 @@ TEST_F(RouterStoreOutsideWritesTest, ALinkThatLeadsNowhereIsToldOnlyUntilItLeads
 // A file that arrives behind a link that had none behind it at start (a synced folder mounted after a
 // start at login, or filled by its first sync) is read as the start would have read it, as long as
 // the user has not changed what it holds: its devices or scenes replace what the start made. A file
-// in no stored format is kept aside as at start, and once the user has changed the file's contents,
-// what arrives is kept in a copy before their change is written.
+// in no stored format is kept aside as at start, but left as it is until the user changes the
+// file's contents; once they have, what arrives is kept in a copy before their change is written.
 TEST_F(RouterStoreOutsideWritesTest, AFileThatArrivesBehindALinkWithoutItIsReadAsAtStart)
 {
     struct Case {
@@ -378,63 +325,14 @@ TEST_F(RouterStoreOutsideWritesTest, AFileThatArrivesBehindALinkWithoutItIsReadA
             EXPECT_EQ(c.changedBefore ? s.keptOutsideWrites() : s.setAsideFiles(),
                 (std::map<fs::path, fs::path> { { file.path, copies[0] } }));
             EXPECT_EQ(file.namesHeld(s), held);
-            EXPECT_EQ(file.namesIn(target), held);
-            EXPECT_NE(bytesOf(target), appeared) << "written afresh";
-        }
-    }
-}
-
-// A writer that makes the file and fills it a moment later (a copy, an editor saving in place, a
-// network folder) is let finish: what arrives is read once it holds bytes and stayed as it was from
-// one look to the next, and a file in no stored format (half of one) only once it stayed so for
-// longer. Neither an empty nor a half-written file is set aside, and the file the writer keeps open
-// is the one read, never one the program put in its place.
-TEST_F(RouterStoreOutsideWritesTest, AFileBehindALinkIsReadOnlyOnceItsWriterHasFilledIt)
-{
-    struct Case {
-        const char* name;
-        std::vector<double> soFar; // how much of its bytes the writer has written at each look
-    };
-    std::vector<double> pausedHalfWay(RouterStore::looksBeforeSettingAside, 0.5);
-    pausedHalfWay.insert(pausedHalfWay.begin(), 0.0);
-    const std::vector<Case> cases {
-        { "created empty, filled looks later", { 0.0, 0.0, 0.0 } },
-        { "filled in parts", { 0.0, 0.5 } },
-        { "paused half-way for looks", pausedHalfWay },
-    };
-    for (const auto& file : stateFiles()) {
-        for (const auto& c : cases) {
-            SCOPED_TRACE(file.name + ", " + c.name);
-            const fs::path target = laidOut(file, true, false);
-            auto& s = fakeStore();
-            const std::string held = file.namesHeld(s);
-            fs::create_directories(synced);
-            const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            ASSERT_GE(fd, 0);
-            size_t written = 0;
-            const auto writeUpTo = [&](size_t end) {
-                ASSERT_EQ(::write(fd, file.theirs.data() + written, end - written),
-                    static_cast<ssize_t>(end - written));
-                written = end;
-            };
-            for (const double part : c.soFar) {
-                writeUpTo(static_cast<size_t>(part * static_cast<double>(file.theirs.size())));
-                advance(RouterStore::writeRetryInterval.count());
-                EXPECT_EQ(file.namesHeld(s), held);
-                EXPECT_TRUE(s.setAsideFiles().empty());
-                EXPECT_TRUE(copiesOf(file.path).empty());
+            if (c.changedBefore) {
+                EXPECT_EQ(file.namesIn(target), held);
+                continue;
             }
-            writeUpTo(file.theirs.size());
-            ASSERT_EQ(::close(fd), 0);
-            advance(RouterStore::writeRetryInterval.count());
-            EXPECT_EQ(file.namesHeld(s), held) << "changed since the look before";
-
-            advance(RouterStore::writeRetryInterval.count());
-            EXPECT_EQ(file.namesHeld(s), "TheirA;TheirB;");
-            EXPECT_EQ(bytesOf(target), file.theirs);
-            EXPECT_TRUE(s.setAsideFiles().empty());
-            EXPECT_TRUE(copiesOf(file.path).empty());
-            EXPECT_EQ(clock->pendingTimers(), 0u) << "nothing more to look at";
+            EXPECT_EQ(bytesOf(target), appeared) << "left for a writer that may resume";
+            file.change(s);
+            EXPECT_EQ(file.namesIn(target), file.namesHeld(s));
+            EXPECT_EQ(copiesOf(file.path), copies) << "kept once";
         }
     }
 }

@@ -41,11 +41,15 @@ Message copiedSentence(const std::filesystem::path& file, const std::filesystem:
         .add(after);
 }
 
-// A write that failed, or that was held back because what another program wrote could not be kept.
-Message failedSentence(const std::filesystem::path& file, int error, bool unkept)
+// A write that failed, or that was held back because what another program wrote could not be kept
+// or may still be being written.
+Message failedSentence(const RouterStore& store, const std::filesystem::path& file, int error)
 {
     Message sentence = Message().addName(file.filename().string());
-    if (unkept)
+    if (store.awaitsOutsideWriter(file))
+        return sentence.add(
+            " 里有程序外写入的内容，可能还在写入；等它写完并另存一份之后，再写入这次的修改。");
+    if (store.unkeptOutsideWrites().contains(file))
         return sentence.add(" 里有程序外写入的内容，没能另存一份（" + ErrorText::cause(error)
             + "）；为免覆盖，能另存之前，修改都不会保存。");
     return sentence.add(" 写不进去（" + ErrorText::cause(error) + "）；能写入之前，修改都不会保存。");
@@ -153,12 +157,17 @@ void CanvasBanner::refresh()
     const bool failing = !store.failedWritesDismissed() && !store.failedWrites().empty();
     if (failing)
         for (const auto& [file, error] : store.failedWrites())
-            sentences.push_back(failedSentence(file, error, store.unkeptOutsideWrites().contains(file)));
+            sentences.push_back(failedSentence(store, file, error));
     Message detail;
     for (const Message& sentence : sentences)
         detail.add(detail.text.empty() ? "" : "\n").add(sentence);
-    // Files set aside alone lose nothing from now on: the title speaks of what was kept.
-    if (!unsaved.empty() || failing)
+    // Files set aside alone lose nothing from now on: the title speaks of what was kept. Changes
+    // that only wait for another program's write are saved once it ends.
+    const bool waitingOnly = std::ranges::all_of(store.failedWrites(),
+        [&store](const auto& failed) { return store.awaitsOutsideWriter(failed.first); });
+    if (unsaved.empty() && failing && waitingOnly)
+        unsaved_->setTitle(waitingTitle);
+    else if (!unsaved.empty() || failing)
         unsaved_->setTitle(unsavedTitle);
     else
         unsaved_->setTitle(store.setAsideFiles().empty() ? keptTitle : setAsideTitle);

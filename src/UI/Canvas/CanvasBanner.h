@@ -14,9 +14,11 @@ class CanvasBanner : public QWidget {
 public:
     CanvasBanner(CanvasView& canvas, QWidget* parent = nullptr);
 
-    // The titles of the first strip: changes are not saved, or (files set aside alone) what was
-    // saved before could not be read, or what another program wrote was kept in a copy.
+    // The titles of the first strip: changes are not saved, or wait for another program to finish
+    // writing a file, or (files set aside alone) what was saved before could not be read, or what
+    // another program wrote was kept in a copy.
     static constexpr const char* unsavedTitle = "更改不会被保存";
+    static constexpr const char* waitingTitle = "更改稍后保存";
     static constexpr const char* setAsideTitle = "之前保存的内容读不出来";
     static constexpr const char* keptTitle = "程序外写入的内容已另存一份";
 

@@ -50,6 +50,8 @@ ContentView::ContentView(RouterStore& store, QWidget* parent)
     applySidebarWidth();
     connect(&store_, &RouterStore::selectedIDChanged, this, &ContentView::showSelection);
     connect(&store_, &RouterStore::configsChanged, this, &ContentView::showSelection);
+    // Devices arriving behind a link would close a rename under way and lose what was typed.
+    connect(&store_, &RouterStore::aboutToReadArrivedDevices, this, &ContentView::finishEdits);
     showSelection();
 }
 

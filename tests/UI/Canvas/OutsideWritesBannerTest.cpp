@@ -29,9 +29,10 @@ protected:
     }
 };
 
-// Scenes that another program wrote are kept in a copy when a scene is saved, and the strip names
-// the copy, which "显示文件" shows. Devices it wrote that cannot be copied (a full disk; here a
-// file-size limit) hold the change back, and the strip says why, until the copy is kept.
+// Scenes that another program wrote are kept in a copy when a scene is saved, once they stayed as
+// they were for a look (their writer may not have finished; the strip says the change waits), and
+// the strip names the copy, which "显示文件" shows. Devices it wrote that cannot be copied (a full
+// disk; here a file-size limit) hold the change back, and the strip says why, until the copy is kept.
 TEST_F(OutsideWritesBannerTest, WhatAnotherProgramWroteIsToldWithItsCopyOrWhyTheChangeWaits)
 {
     const QString keptTitle = CanvasBanner::keptTitle;
@@ -42,6 +43,12 @@ TEST_F(OutsideWritesBannerTest, WhatAnotherProgramWroteIsToldWithItsCopyOrWhyThe
     b.name = "TheirB";
     ASSERT_TRUE(FileContents::write(appSupport() / "scenes.json", *ModelJson::encodePresets({ a, b })));
     store->savePreset("local");
+    settle();
+    EXPECT_EQ(shownStrips(), QStringList({ CanvasBanner::waitingTitle }));
+    EXPECT_EQ(banner().unsavedStrip()->detail(),
+        "scenes.json 里有程序外写入的内容，可能还在写入；等它写完并另存一份之后，再写入这次的修改。");
+    saveCanvasPart(banner(), "banner-outside-write-waiting");
+    advance(RouterStore::writeRetryInterval.count());
     settle();
     EXPECT_EQ(shownStrips(), QStringList({ keptTitle }));
     EXPECT_EQ(banner().unsavedStrip()->detail(), keptSentence("scenes.json"));
@@ -57,6 +64,7 @@ TEST_F(OutsideWritesBannerTest, WhatAnotherProgramWroteIsToldWithItsCopyOrWhyThe
     {
         FileSizeLimit full(16);
         store->addDevice();
+        advance(RouterStore::writeRetryInterval.count());
         settle();
     }
     const QString notKept = "config.json 里有程序外写入的内容，没能另存一份（文件超过了大小上限）；"

@@ -1,20 +1,27 @@
 // The main window's layout: the sidebar width kept in the settings and dragged on the divider's
-// grip with real mouse events, and the editor area following the selection.
+// grip with real mouse events, and the editor area following the selection, also when devices
+// arrive behind a link while a name is being typed.
 #include "UI/UiFixture.h"
 
+#include "Model/ModelJson.h"
+#include "Platform/AtomicFile.h"
 #include "UI/Canvas/CanvasArea.h"
+#include "UI/Canvas/CanvasHeader.h"
 #include "UI/Canvas/CanvasView.h"
 #include "UI/Canvas/ColumnHeader.h"
 #include "UI/Cards/ChannelsColumn.h"
 #include "UI/Cards/MonitorCard.h"
 #include "UI/Cards/MonitorsColumn.h"
 #include "UI/Cards/PairCard.h"
+#include "UI/Controls/ElidedLabel.h"
+#include "UI/Controls/SymbolButton.h"
 #include "UI/Window/ContentView.h"
 #include "UI/Window/DeviceRow.h"
 #include "UI/Window/DeviceSidebar.h"
 #include "UI/Window/DividerHandle.h"
 #include "UI/Window/EmptyStateView.h"
 
+#include <QLineEdit>
 #include <QSettings>
 #include <QTest>
 #include <QWindow>
@@ -274,4 +281,64 @@ TEST_F(ContentViewTest, ASceneWhoseDevicesRepeatOneIdShowsARowForEach)
         selected.insert(*s.selectedID());
     }
     EXPECT_EQ(selected.size(), 3u);
+}
+
+// Devices that arrive behind config.json's link while the user types a new name (the pencil
+// clicked, no Return yet): the name typed is the user's change, kept as a click elsewhere keeps it,
+// in the store and in the linked file, and what arrived is kept whole in a copy. With nothing typed,
+// what arrives is read and shown.
+TEST_F(ContentViewTest, ANameBeingTypedWhenDevicesArriveBehindTheLinkIsKept)
+{
+    namespace fs = std::filesystem;
+    const fs::path synced = home / "Synced";
+    const fs::path target = synced / ModelFiles::configFileName;
+    const fs::path config = appSupport() / ModelFiles::configFileName;
+    const auto arrived = *ModelJson::encodeConfigs({ routed("Desk", {}), routed("Studio", {}) });
+    const auto names = [](const std::vector<VirtualDeviceConfig>& configs) {
+        std::string joined;
+        for (const auto& c : configs)
+            joined += c.name + ";";
+        return joined;
+    };
+    for (const bool types : { true, false }) {
+        SCOPED_TRACE(types ? "Typed77 typed" : "nothing typed");
+        view.reset();
+        withoutStoreOrFiles();
+        fs::remove_all(synced);
+        fs::create_directories(synced);
+        fs::create_symlink(target, config);
+        auto& s = makeStore();
+        s.start();
+        auto& v = viewOf(s);
+        CanvasHeader* header = qobject_cast<CanvasView*>(v.editor())->header();
+        QTest::mouseClick(header->renameButton(), Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(header->nameFocused());
+        if (types) {
+            header->nameField()->selectAll();
+            QTest::keyClicks(header->nameField(), "Typed77");
+        }
+
+        ASSERT_TRUE(AtomicFile::write(synced / "incoming", arrived));
+        fs::rename(synced / "incoming", target);
+        advance(2 * RouterStore::writeRetryInterval.count());
+        settle();
+
+        auto* canvas = qobject_cast<CanvasView*>(v.editor());
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_FALSE(canvas->header()->renaming());
+        EXPECT_TRUE(fs::is_symlink(config));
+        if (!types) {
+            EXPECT_EQ(names(s.configs()), "Desk;Studio;");
+            EXPECT_EQ(canvas->configID(), s.configs()[0].id);
+            EXPECT_TRUE(s.keptOutsideWrites().empty());
+            continue;
+        }
+        EXPECT_EQ(names(s.configs()), "Typed77;");
+        EXPECT_EQ(canvas->header()->nameLabel()->text(), "Typed77");
+        EXPECT_EQ(names(ModelFiles::loadConfigs(target).items), "Typed77;");
+        ASSERT_TRUE(s.keptOutsideWrites().contains(config));
+        EXPECT_EQ(FileContents::read(s.keptOutsideWrites().at(config)).bytes, arrived);
+        saveShot(v, "content-name-typed-when-devices-arrived");
+    }
 }
