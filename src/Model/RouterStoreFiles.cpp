@@ -31,6 +31,13 @@ void noteRead(std::map<std::filesystem::path, std::optional<std::string>>& seen,
         seen[file] = loaded.bytes;
 }
 
+// Whether another program's file that stayed as it is for that many looks in a row is whole as its
+// writer means it: a look in the stored format, or a writer that paused half-way is let finish.
+bool stayedWhole(int unchangedLooks, bool inStoredFormat)
+{
+    return (unchangedLooks >= 1 && inStoredFormat) || unchangedLooks >= RouterStore::looksBeforeSettingAside;
+}
+
 }
 
 void RouterStore::load()
@@ -157,7 +164,7 @@ void RouterStore::readAppearedFile(const std::filesystem::path& file)
         // again. A file in no stored format may be one whose writer paused half-way and still
         // holds it open: it is set aside only once it stayed so for longer.
         if (status == Status::missing || FileStamp::of(file) != lookedAt_.at(file).stamp
-            || (status == Status::undecodable && unchanged < looksBeforeSettingAside))
+            || !stayedWhole(unchanged, status != Status::undecodable))
             return false;
         if (file == configURL_) {
             // A name being typed is a change of the user's: finished now, it is written and what
@@ -363,10 +370,9 @@ bool RouterStore::outsideWriteSettled(const std::filesystem::path& file, const s
     const auto look = lookedAt_.try_emplace(file, Look { *now, 0 }).first;
     const int unchanged = look->second.stamp == *now ? look->second.unchangedLooks : 0;
     const auto waited = awaitedWriters_.find(file);
-    const bool inFormat = !bytes.empty()
-        && (file == configURL_ ? ModelJson::decodeConfigs(bytes).has_value()
-                               : ModelJson::decodePresets(bytes).has_value());
-    return (unchanged >= 1 && inFormat) || unchanged >= looksBeforeSettingAside
+    const bool inFormat = file == configURL_ ? ModelJson::decodeConfigs(bytes).has_value()
+                                             : ModelJson::decodePresets(bytes).has_value();
+    return stayedWhole(unchanged, inFormat)
         || (waited != awaitedWriters_.end() && waited->second >= looksBeforeSettingAside);
 }
 
